@@ -1,0 +1,852 @@
+//===- OperationParser.cpp - Operations, values, blocks and regions -------===//
+//
+// Values are named per isolated scope (the top level, and each region of an
+// op isolated from above): a use before its definition gets a placeholder
+// value that the definition replaces; a placeholder left at the end of its
+// scope is an undeclared value. Names defined in a region go out of scope
+// with the region.
+//
+// Ops are parsed into detached blocks first; only a fully parsed (and, when
+// asked, verified) result reaches the caller's block.
+//
+//===----------------------------------------------------------------------===//
+
+#include "AsmParserImpl.h"
+
+#include "zolm/IR/Block.h"
+#include "zolm/IR/BuiltinOps.h"
+#include "zolm/IR/Dialect.h"
+#include "zolm/IR/OpTraits.h"
+#include "zolm/IR/Operation.h"
+#include "zolm/IR/Region.h"
+#include "zolm/IR/Verifier.h"
+#include "zolm/IR/ZolmContext.h"
+#include "zolm/Interfaces/OpAsmOpInterface.h"
+
+#include "absl/container/flat_hash_map.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zolm;
+using namespace zolm::detail;
+
+using UnresolvedOperand = OpAsmParser::UnresolvedOperand;
+using Argument = OpAsmParser::Argument;
+
+namespace {
+
+/// A group of results an op's text binds: `%name` or `%name:count`.
+struct ResultRecord {
+  StringRef name;
+  unsigned count;
+  SMLoc loc;
+};
+
+struct ValueDefinition {
+  Value value;
+  SMLoc loc;
+};
+
+/// A use of a value before its definition.
+struct ForwardRef {
+  StringRef name;
+  unsigned number;
+  SMLoc loc;
+};
+
+/// The names of one isolated scope.
+struct IsolatedNameScope {
+  absl::flat_hash_map<StringRef, quarn::SmallVector<ValueDefinition, 1>> values;
+  /// The names defined in each open region, erased when it closes.
+  std::vector<std::vector<StringRef>> definitionsPerRegion;
+  /// Placeholder ops of pending forward references.
+  absl::flat_hash_map<Operation *, ForwardRef> forwardRefs;
+};
+
+/// The dialect whose ops an op's regions may name without prefix. The op
+/// does not exist yet, so only the op kind's answer is asked.
+StringRef getDefaultDialectOf(OperationName name) {
+  if (!name.isRegistered())
+    return StringRef();
+  const OpAsmOpInterface::Concept *iface = name.getInterface<OpAsmOpInterface>();
+  return iface ? iface->getDefaultDialect(iface, nullptr) : StringRef();
+}
+
+/// The name of the detached ops that stand for values used before their
+/// definition; never inserted anywhere.
+constexpr const char *kPlaceholderOpName = "builtin.unresolved_value";
+
+class OperationParser : public Parser {
+public:
+  explicit OperationParser(ParserState &state) : Parser(state) {}
+  ~OperationParser();
+
+  /// Alias definitions and ops up to the end of the buffer, into `block`.
+  ParseResult parseTopLevel(Block *block);
+
+  //===--------------------------------------------------------------------===//
+  // Values
+  //===--------------------------------------------------------------------===//
+
+  ParseResult parseSSAUse(UnresolvedOperand &result, bool allowResultNumber = true);
+  /// The value of `use`, which must have `type`; null after an error.
+  Value resolveSSAUse(const UnresolvedOperand &use, Type type);
+  ParseResult addDefinition(const UnresolvedOperand &def, Value value);
+
+  void pushRegionScope(bool isIsolated);
+  ParseResult popRegionScope(bool isIsolated);
+
+  //===--------------------------------------------------------------------===//
+  // Operations and regions
+  //===--------------------------------------------------------------------===//
+
+  ParseResult parseOperation();
+  ParseResult parseRegion(Region &region, quarn::ArrayRef<Argument> entryArguments,
+                          bool isIsolated);
+  ParseResult parseArgument(Argument &result, bool allowType, bool allowAttrs);
+  bool isIsolated(OperationName name) const {
+    return name.isRegistered() && name.hasTrait<OpTrait::IsolatedFromAbove>();
+  }
+  StringRef getDefaultDialect() const { return defaultDialects.back(); }
+
+private:
+  Operation *parseGenericOperation(SMLoc opLoc);
+  Operation *parseCustomOperation(SMLoc opLoc, quarn::ArrayRef<ResultRecord> results);
+  ParseResult parseGenericOperationAfterOpName(OperationState &state, SMLoc nameLoc);
+  ParseResult checkProperties(OperationState &state, SMLoc loc);
+  /// The op name to create for `name`, or none after an error.
+  std::optional<OperationName> resolveGenericOpName(StringRef name, SMLoc loc);
+  ParseResult parseBlockHeader(Block *block);
+  ParseResult parseBlockBody(Block *block, SMLoc regionLoc);
+  /// Creates the op, applies a trailing `loc(...)` and appends it.
+  Operation *createOperation(OperationState &state);
+
+  bool isPlaceholder(Value value) const {
+    Operation *def = value.getDefiningOp();
+    return def && !def->getBlock() && def->getName().getStringRef() == kPlaceholderOpName &&
+           scopes.back().forwardRefs.contains(def);
+  }
+
+  std::vector<IsolatedNameScope> scopes;
+  /// Block names of each open region.
+  std::vector<absl::flat_hash_map<StringRef, SMLoc>> blockNames;
+  /// The dialect whose ops may be named without prefix, per open op.
+  std::vector<StringRef> defaultDialects{StringRef()};
+  /// The block ops are appended to.
+  Block *insertionBlock = nullptr;
+};
+
+//===----------------------------------------------------------------------===//
+// CustomOpAsmParser
+//===----------------------------------------------------------------------===//
+
+class CustomOpAsmParser : public AsmParserImpl<OpAsmParser> {
+public:
+  CustomOpAsmParser(SMLoc nameLoc, quarn::ArrayRef<ResultRecord> results, OperationName opName,
+                    OperationParser &parser)
+      : AsmParserImpl<OpAsmParser>(nameLoc, parser), results(results), opName(opName),
+        opParser(parser) {}
+
+  size_t getNumResults() const override {
+    size_t count = 0;
+    for (const ResultRecord &record : results)
+      count += record.count;
+    return count;
+  }
+  std::pair<StringRef, unsigned> getResultName(unsigned resultNo) const override {
+    for (const ResultRecord &record : results) {
+      if (resultNo < record.count)
+        return {record.name, resultNo};
+      resultNo -= record.count;
+    }
+    return {StringRef(), 0};
+  }
+
+  ParseResult parseOperand(UnresolvedOperand &result, bool allowResultNumber = true) override {
+    return opParser.parseSSAUse(result, allowResultNumber);
+  }
+  quarn::OptionalParseResult parseOptionalOperand(UnresolvedOperand &result,
+                                                  bool allowResultNumber = true) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return std::nullopt;
+    return ParseResult(opParser.parseSSAUse(result, allowResultNumber));
+  }
+  ParseResult parseOperandList(quarn::SmallVectorImpl<UnresolvedOperand> &result,
+                               Delimiter delimiter = Delimiter::None, bool allowResultNumber = true,
+                               int requiredOperandCount = -1) override {
+    SMLoc loc = getCurrentLocation();
+    size_t before = result.size();
+    auto parseOne = [&]() -> ParseResult {
+      UnresolvedOperand operand;
+      if (opParser.parseSSAUse(operand, allowResultNumber))
+        return failure();
+      result.push_back(operand);
+      return success();
+    };
+    // Without delimiters the list may be empty.
+    if (delimiter != Delimiter::None || parser.getToken().is(Token::percent_identifier))
+      if (parser.parseCommaSeparatedList(delimiter, parseOne, " in operand list"))
+        return failure();
+    size_t count = result.size() - before;
+    if (requiredOperandCount >= 0 && count != size_t(requiredOperandCount))
+      return emitError(loc) << "expected " << requiredOperandCount << " operands, but found "
+                            << count;
+    return success();
+  }
+  ParseResult resolveOperand(const UnresolvedOperand &operand, Type type,
+                             quarn::SmallVectorImpl<Value> &result) override {
+    Value value = opParser.resolveSSAUse(operand, type);
+    if (!value)
+      return failure();
+    result.push_back(value);
+    return success();
+  }
+
+  ParseResult parseArgument(Argument &result, bool allowType = false,
+                            bool allowAttrs = false) override {
+    return opParser.parseArgument(result, allowType, allowAttrs);
+  }
+  quarn::OptionalParseResult parseOptionalArgument(Argument &result, bool allowType = false,
+                                                   bool allowAttrs = false) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return std::nullopt;
+    return ParseResult(opParser.parseArgument(result, allowType, allowAttrs));
+  }
+  ParseResult parseArgumentList(quarn::SmallVectorImpl<Argument> &result,
+                                Delimiter delimiter = Delimiter::None, bool allowType = false,
+                                bool allowAttrs = false) override {
+    auto parseOne = [&]() -> ParseResult {
+      Argument argument;
+      if (opParser.parseArgument(argument, allowType, allowAttrs))
+        return failure();
+      result.push_back(argument);
+      return success();
+    };
+    if (delimiter == Delimiter::None && parser.getToken().isNot(Token::percent_identifier))
+      return success();
+    return parser.parseCommaSeparatedList(delimiter, parseOne, " in argument list");
+  }
+
+  ParseResult parseRegion(Region &region, quarn::ArrayRef<Argument> arguments = {},
+                          bool enableNameShadowing = false) override {
+    // Shadowing arguments get a scope of their own.
+    return opParser.parseRegion(region, arguments,
+                                enableNameShadowing || opParser.isIsolated(opName));
+  }
+  quarn::OptionalParseResult parseOptionalRegion(Region &region,
+                                                 quarn::ArrayRef<Argument> arguments = {},
+                                                 bool enableNameShadowing = false) override {
+    if (parser.getToken().isNot(Token::l_brace))
+      return std::nullopt;
+    return ParseResult(parseRegion(region, arguments, enableNameShadowing));
+  }
+
+  ParseResult parseOptionalLocationSpecifier(std::optional<Location> &result) override {
+    return parser.parseOptionalLocationSpecifier(result);
+  }
+
+private:
+  quarn::ArrayRef<ResultRecord> results;
+  OperationName opName;
+  OperationParser &opParser;
+};
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Values
+//===----------------------------------------------------------------------===//
+
+OperationParser::~OperationParser() {
+  // Placeholders of a failed parse: their users are destroyed with the
+  // partial IR later, so drop those uses first.
+  for (IsolatedNameScope &scope : scopes)
+    for (auto &entry : scope.forwardRefs) {
+      entry.first->getResult(0).dropAllUses();
+      entry.first->destroy();
+    }
+}
+
+ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowResultNumber) {
+  const Token &tok = getToken();
+  if (tok.isNot(Token::percent_identifier))
+    return emitWrongTokenError("expected SSA operand");
+  result.location = getCurrentLocation();
+  result.name = tok.getSpelling().drop_front();
+  result.number = 0;
+  const char *end = tok.getSpelling().end();
+  consumeToken();
+  // `%x#1`: a result number, written without blanks.
+  if (getToken().is(Token::hash_identifier) && getToken().getLoc() == end &&
+      getToken().getHashIdentifierNumber().has_value()) {
+    if (!allowResultNumber)
+      return emitError("result number not allowed in argument list");
+    std::optional<unsigned> number = getToken().getHashIdentifierNumber();
+    result.number = *number;
+    consumeToken();
+  } else if (getToken().is(Token::hash_identifier) && getToken().getLoc() == end) {
+    return emitError("invalid SSA value result number");
+  }
+  return success();
+}
+
+Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
+  IsolatedNameScope &scope = scopes.back();
+  auto &entries = scope.values[use.name];
+  if (use.number < entries.size() && entries[use.number].value) {
+    Value value = entries[use.number].value;
+    if (value.getType() == type)
+      return value;
+    InFlightDiagnostic diag = emitError(use.location);
+    diag << "use of value '%" << use.name << "' expects type " << type;
+    if (isPlaceholder(value))
+      diag << ", but an earlier use expects " << value.getType();
+    else
+      diag << ", but it has type " << value.getType();
+    return Value();
+  }
+  // A defined name without that result number.
+  if (!entries.empty() && entries[0].value && !isPlaceholder(entries[0].value)) {
+    emitError(use.location) << "reference to invalid result number " << use.number
+                            << " of '%" << use.name << "'";
+    return Value();
+  }
+
+  OperationState placeholderState(UnknownLoc::get(getContext()),
+                                  OperationName(kPlaceholderOpName, getContext()));
+  placeholderState.types.push_back(type);
+  Operation *placeholder = Operation::create(placeholderState);
+  scope.forwardRefs.emplace(placeholder, ForwardRef{use.name, use.number, use.location});
+  if (entries.size() <= use.number)
+    entries.resize(use.number + 1);
+  entries[use.number] = ValueDefinition{placeholder->getResult(0), use.location};
+  return placeholder->getResult(0);
+}
+
+ParseResult OperationParser::addDefinition(const UnresolvedOperand &def, Value value) {
+  IsolatedNameScope &scope = scopes.back();
+  auto &entries = scope.values[def.name];
+  if (entries.size() <= def.number)
+    entries.resize(def.number + 1);
+  ValueDefinition &entry = entries[def.number];
+  if (entry.value) {
+    if (!isPlaceholder(entry.value)) {
+      InFlightDiagnostic diag = emitError(def.location);
+      diag << "redefinition of SSA value '%" << def.name << "'";
+      diag.attachNote(getEncodedSourceLocation(entry.loc)) << "previously defined here";
+      return failure();
+    }
+    Value placeholder = entry.value;
+    if (placeholder.getType() != value.getType()) {
+      InFlightDiagnostic diag = emitError(def.location);
+      diag << "definition of value '%" << def.name << "' has type " << value.getType()
+           << ", but an earlier use expects " << placeholder.getType();
+      diag.attachNote(getEncodedSourceLocation(entry.loc)) << "earlier use here";
+      return failure();
+    }
+    Operation *placeholderOp = placeholder.getDefiningOp();
+    placeholder.replaceAllUsesWith(value);
+    scope.forwardRefs.erase(placeholderOp);
+    placeholderOp->destroy();
+  }
+  entry = ValueDefinition{value, def.location};
+  if (def.number == 0 && !scope.definitionsPerRegion.empty())
+    scope.definitionsPerRegion.back().push_back(def.name);
+  return success();
+}
+
+void OperationParser::pushRegionScope(bool isIsolated) {
+  if (isIsolated)
+    scopes.emplace_back();
+  scopes.back().definitionsPerRegion.emplace_back();
+  blockNames.emplace_back();
+}
+
+ParseResult OperationParser::popRegionScope(bool isIsolated) {
+  IsolatedNameScope &scope = scopes.back();
+  for (StringRef name : scope.definitionsPerRegion.back()) {
+    // Keep the entry when it still holds a pending forward reference.
+    auto it = scope.values.find(name);
+    if (it == scope.values.end())
+      continue;
+    bool pending = false;
+    for (const ValueDefinition &def : it->second)
+      pending |= def.value && isPlaceholder(def.value);
+    if (!pending)
+      scope.values.erase(it);
+  }
+  scope.definitionsPerRegion.pop_back();
+  blockNames.pop_back();
+  if (!isIsolated)
+    return success();
+
+  ParseResult result = success();
+  if (!scope.forwardRefs.empty()) {
+    // Report the earliest undeclared use.
+    const ForwardRef *first = nullptr;
+    for (auto &entry : scope.forwardRefs)
+      if (!first || entry.second.loc.getPointer() < first->loc.getPointer())
+        first = &entry.second;
+    InFlightDiagnostic diag = emitError(first->loc);
+    diag << "use of undeclared SSA value name '%" << first->name;
+    if (first->number)
+      diag << "#" << first->number;
+    diag << "'";
+    result = failure();
+    for (auto &entry : scope.forwardRefs) {
+      entry.first->getResult(0).dropAllUses();
+      entry.first->destroy();
+    }
+  }
+  scopes.pop_back();
+  return result;
+}
+
+//===----------------------------------------------------------------------===//
+// Top level
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseTopLevel(Block *block) {
+  pushRegionScope(/*isIsolated=*/true);
+  insertionBlock = block;
+  while (true) {
+    switch (getToken().getKind()) {
+    case Token::eof:
+      return popRegionScope(/*isIsolated=*/true);
+    case Token::hash_identifier:
+    case Token::exclamation_identifier:
+      if (parseAliasDefinition())
+        return failure();
+      break;
+    default:
+      if (parseOperation())
+        return failure();
+      break;
+    }
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Operations
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseOperation() {
+  SMLoc opLoc = getCurrentLocation();
+  quarn::SmallVector<ResultRecord, 1> results;
+  size_t numBoundResults = 0;
+  if (getToken().is(Token::percent_identifier)) {
+    auto parseResultGroup = [&]() -> ParseResult {
+      if (getToken().isNot(Token::percent_identifier))
+        return emitWrongTokenError("expected SSA value name");
+      ResultRecord record{getTokenSpelling().drop_front(), 1, getCurrentLocation()};
+      consumeToken();
+      if (consumeIf(Token::colon)) {
+        std::optional<uint64_t> count;
+        if (getToken().is(Token::integer))
+          count = getToken().getUInt64IntegerValue();
+        if (!count || *count == 0 || *count > (1u << 20))
+          return emitWrongTokenError("expected a positive number of results after ':'");
+        record.count = unsigned(*count);
+        consumeToken();
+      }
+      numBoundResults += record.count;
+      results.push_back(record);
+      return success();
+    };
+    if (parseCommaSeparatedList(Delimiter::None, parseResultGroup) ||
+        parseToken(Token::equal, "expected '=' after the result names"))
+      return failure();
+  }
+
+  Operation *op;
+  if (getToken().is(Token::string))
+    op = parseGenericOperation(opLoc);
+  else if (getToken().isWord())
+    op = parseCustomOperation(opLoc, results);
+  else
+    return emitWrongTokenError(results.empty() ? "expected operation name"
+                                               : "expected operation name after '='");
+  if (!op)
+    return failure();
+
+  if (!results.empty()) {
+    if (op->getNumResults() != numBoundResults)
+      return emitError(opLoc) << "operation defines " << op->getNumResults()
+                              << " results but was provided " << numBoundResults << " to bind";
+    unsigned resultIndex = 0;
+    for (const ResultRecord &record : results)
+      for (unsigned i = 0; i < record.count; ++i)
+        if (addDefinition(UnresolvedOperand{record.loc, record.name, i},
+                          op->getResult(resultIndex++)))
+          return failure();
+  }
+  return success();
+}
+
+Operation *OperationParser::createOperation(OperationState &opState) {
+  std::optional<Location> trailingLoc;
+  if (parseOptionalLocationSpecifier(trailingLoc))
+    return nullptr;
+  if (trailingLoc)
+    opState.location = *trailingLoc;
+  Operation *op = Operation::create(opState);
+  insertionBlock->push_back(op);
+  return op;
+}
+
+std::optional<OperationName> OperationParser::resolveGenericOpName(StringRef name, SMLoc loc) {
+  ZolmContext *ctx = getContext();
+  auto [dialectName, opPart] = name.split('.');
+  Dialect *dialect = opPart.empty() && !name.contains('.') ? nullptr
+                                                          : ctx->getOrLoadDialect(dialectName);
+  OperationName opName(name, ctx);
+  if (opName.isRegistered() || ctx->allowsUnregisteredDialects() ||
+      (dialect && dialect->allowsUnknownOperations()))
+    return opName;
+  if (!dialect)
+    emitError(loc) << "unregistered operation '" << name << "' of unknown dialect '"
+                   << dialectName << "'";
+  else
+    emitError(loc) << "unregistered operation '" << name << "' of dialect '" << dialectName
+                   << "'";
+  return std::nullopt;
+}
+
+Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
+  SMLoc nameLoc = getCurrentLocation();
+  std::string name = getToken().getStringValue();
+  if (name.empty()) {
+    emitError(nameLoc, "empty operation name is invalid");
+    return nullptr;
+  }
+  consumeToken(Token::string);
+  std::optional<OperationName> opName = resolveGenericOpName(name, nameLoc);
+  if (!opName)
+    return nullptr;
+  OperationState opState(getEncodedSourceLocation(opLoc), *opName);
+  defaultDialects.push_back(getDefaultDialectOf(*opName));
+  bool failedParse = failed(parseGenericOperationAfterOpName(opState, nameLoc));
+  defaultDialects.pop_back();
+  if (failedParse)
+    return nullptr;
+  return createOperation(opState);
+}
+
+ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &opState,
+                                                               SMLoc nameLoc) {
+  (void)nameLoc;
+  quarn::SmallVector<UnresolvedOperand, 8> operands;
+  if (parseToken(Token::l_paren, "expected '(' to start the operand list") ||
+      parseCommaSeparatedListUntil(Token::r_paren, [&]() -> ParseResult {
+        UnresolvedOperand operand;
+        if (parseSSAUse(operand))
+          return failure();
+        operands.push_back(operand);
+        return success();
+      }))
+    return failure();
+
+  SMLoc propertiesLoc;
+  if (getToken().is(Token::less)) {
+    propertiesLoc = getCurrentLocation();
+    consumeToken();
+    if (getToken().isNot(Token::l_brace))
+      return emitWrongTokenError("expected '{' to start the properties");
+    Attribute properties = parseAttribute();
+    if (!properties || parseToken(Token::greater, "expected '>' to end the properties"))
+      return failure();
+    opState.propertiesAttr = properties;
+  }
+
+  if (getToken().is(Token::l_paren)) {
+    SMLoc regionsLoc = getCurrentLocation();
+    NestingGuard nesting(*this, regionsLoc);
+    if (nesting.failed())
+      return failure();
+    consumeToken();
+    bool isolated = isIsolated(opState.name);
+    do {
+      if (parseRegion(*opState.addRegion(), {}, isolated))
+        return failure();
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::r_paren, "expected ')' to end the region list"))
+      return failure();
+  }
+
+  if (getToken().is(Token::l_brace) && parseAttributeDict(opState.attributes))
+    return failure();
+
+  if (parseToken(Token::colon, "expected ':' followed by the operation type"))
+    return failure();
+  SMLoc typeLoc = getCurrentLocation();
+  Type type = parseType();
+  if (!type)
+    return failure();
+  auto fnType = quarn::dyn_cast<FunctionType>(type);
+  if (!fnType)
+    return emitError(typeLoc, "expected a function type for the operation");
+  if (fnType.getNumInputs() != operands.size())
+    return emitError(typeLoc) << "expected " << operands.size() << " operand types but had "
+                              << fnType.getNumInputs();
+  opState.addTypes(fnType.getResults());
+  for (size_t i = 0; i < operands.size(); ++i) {
+    Value value = resolveSSAUse(operands[i], fnType.getInput(unsigned(i)));
+    if (!value)
+      return failure();
+    opState.operands.push_back(value);
+  }
+  if (opState.propertiesAttr)
+    return checkProperties(opState, propertiesLoc);
+  return success();
+}
+
+ParseResult OperationParser::checkProperties(OperationState &opState, SMLoc loc) {
+  // Creation converts `propertiesAttr` without reporting; convert once here
+  // with the parser's emitter so that a bad entry is reported where it was
+  // written.
+  OperationName name = opState.name;
+  OperationName::Impl *impl = name.getImpl();
+  auto emitter = [&]() { return emitError(loc); };
+  int size = impl->getOpPropertyByteSize();
+  if (size <= 0)
+    return impl->setPropertiesFromAttr(name, OpaqueProperties(), opState.propertiesAttr, emitter);
+  std::vector<std::max_align_t> storage((size_t(size) + sizeof(std::max_align_t) - 1) /
+                                        sizeof(std::max_align_t));
+  OpaqueProperties record(storage.data());
+  impl->initProperties(name, record, OpaqueProperties());
+  quarn::LogicalResult result = impl->setPropertiesFromAttr(name, record, opState.propertiesAttr,
+                                                            emitter);
+  impl->deleteProperties(record);
+  return result;
+}
+
+Operation *OperationParser::parseCustomOperation(SMLoc opLoc,
+                                                 quarn::ArrayRef<ResultRecord> results) {
+  ZolmContext *ctx = getContext();
+  SMLoc nameLoc = getCurrentLocation();
+  StringRef spelling = getTokenSpelling();
+
+  // A name without a dialect prefix is looked up in the default dialect of
+  // the enclosing op, then in builtin.
+  std::optional<RegisteredOperationName> info;
+  std::optional<Dialect::ParseOpHook> dialectHook;
+  std::string fullName = spelling.str();
+  if (!spelling.contains('.')) {
+    for (StringRef dialectName : {getDefaultDialect(), StringRef("builtin")}) {
+      if (dialectName.empty() || !ctx->getOrLoadDialect(dialectName))
+        continue;
+      std::string candidate = dialectName.str() + "." + spelling.str();
+      if ((info = RegisteredOperationName::lookup(candidate, ctx))) {
+        fullName = candidate;
+        break;
+      }
+    }
+  } else {
+    StringRef dialectName = spelling.split('.').first;
+    Dialect *dialect = ctx->getOrLoadDialect(dialectName);
+    info = RegisteredOperationName::lookup(spelling, ctx);
+    if (!info && dialect)
+      dialectHook = dialect->getParseOperationHook(spelling);
+  }
+  if (!info && !dialectHook) {
+    emitError(nameLoc) << "custom op '" << spelling << "' is unknown";
+    return nullptr;
+  }
+  consumeToken();
+
+  OperationName opName = info ? OperationName(*info) : OperationName(fullName, ctx);
+  OperationState opState(getEncodedSourceLocation(opLoc), opName);
+  CustomOpAsmParser opAsmParser(nameLoc, results, opName, *this);
+  unsigned errorsBefore = getState().numErrors;
+  defaultDialects.push_back(getDefaultDialectOf(opName));
+  ParseResult parsed = info ? info->getImpl()->parseAssembly(opAsmParser, opState)
+                            : (*dialectHook)(opAsmParser, opState);
+  defaultDialects.pop_back();
+  if (parsed) {
+    if (getState().numErrors == errorsBefore)
+      emitError(nameLoc) << "failed to parse operation '" << opName.getStringRef() << "'";
+    return nullptr;
+  }
+  return createOperation(opState);
+}
+
+//===----------------------------------------------------------------------===//
+// Regions and blocks
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
+  if (parseSSAUse(result.ssaName, /*allowResultNumber=*/false))
+    return failure();
+  if (allowType) {
+    if (parseToken(Token::colon, "expected ':' and the argument type"))
+      return failure();
+    result.type = parseType();
+    if (!result.type)
+      return failure();
+  }
+  if (allowAttrs && getToken().is(Token::l_brace)) {
+    NamedAttrList attrs;
+    if (parseAttributeDict(attrs))
+      return failure();
+    result.attrs = attrs.getDictionary(getContext());
+  }
+  return parseOptionalLocationSpecifier(result.sourceLoc);
+}
+
+ParseResult OperationParser::parseRegion(Region &region, quarn::ArrayRef<Argument> entryArguments,
+                                         bool isIsolated) {
+  SMLoc regionLoc = getCurrentLocation();
+  NestingGuard nesting(*this, regionLoc);
+  if (nesting.failed())
+    return failure();
+  if (parseToken(Token::l_brace, "expected '{' to begin a region"))
+    return failure();
+  if (entryArguments.empty() && consumeIf(Token::r_brace))
+    return success();
+
+  // After a failure the parse stops: the scopes are left to the destructor.
+  Block *savedInsertion = insertionBlock;
+  pushRegionScope(isIsolated);
+  Block *block = &region.emplaceBlock();
+  for (const Argument &arg : entryArguments) {
+    if (!arg.type)
+      return emitError(arg.ssaName.location, "region argument is missing its type");
+    Location loc = arg.sourceLoc ? *arg.sourceLoc : getEncodedSourceLocation(arg.ssaName.location);
+    if (addDefinition(arg.ssaName, block->addArgument(arg.type, loc)))
+      return failure();
+  }
+  if (getToken().is(Token::caret_identifier)) {
+    if (!entryArguments.empty())
+      return emitError("a region with named arguments cannot label its entry block");
+    if (parseBlockHeader(block))
+      return failure();
+  }
+  if (parseBlockBody(block, regionLoc))
+    return failure();
+  while (!consumeIf(Token::r_brace)) {
+    block = &region.emplaceBlock();
+    if (parseBlockHeader(block) || parseBlockBody(block, regionLoc))
+      return failure();
+  }
+  insertionBlock = savedInsertion;
+  return popRegionScope(isIsolated);
+}
+
+ParseResult OperationParser::parseBlockHeader(Block *block) {
+  if (getToken().isNot(Token::caret_identifier))
+    return emitWrongTokenError("expected block name");
+  SMLoc loc = getCurrentLocation();
+  StringRef name = getTokenSpelling();
+  auto [it, inserted] = blockNames.back().emplace(name, loc);
+  if (!inserted) {
+    InFlightDiagnostic diag = emitError(loc);
+    diag << "redefinition of block '" << name << "'";
+    diag.attachNote(getEncodedSourceLocation(it->second)) << "previously defined here";
+    return failure();
+  }
+  consumeToken();
+  if (getToken().is(Token::l_paren)) {
+    auto parseBlockArgument = [&]() -> ParseResult {
+      Argument arg;
+      if (parseArgument(arg, /*allowType=*/true, /*allowAttrs=*/false))
+        return failure();
+      Location argLoc = arg.sourceLoc ? *arg.sourceLoc
+                                      : getEncodedSourceLocation(arg.ssaName.location);
+      return addDefinition(arg.ssaName, block->addArgument(arg.type, argLoc));
+    };
+    if (parseCommaSeparatedList(Delimiter::Paren, parseBlockArgument, " in block argument list"))
+      return failure();
+  }
+  return parseToken(Token::colon, "expected ':' after the block name");
+}
+
+ParseResult OperationParser::parseBlockBody(Block *block, SMLoc regionLoc) {
+  insertionBlock = block;
+  while (true) {
+    switch (getToken().getKind()) {
+    case Token::caret_identifier:
+    case Token::r_brace:
+      return success();
+    case Token::eof: {
+      InFlightDiagnostic diag = emitWrongTokenError("expected '}' to end the region");
+      diag.attachNote(getEncodedSourceLocation(regionLoc)) << "the region starts here";
+      return failure();
+    }
+    default:
+      if (parseOperation())
+        return failure();
+      break;
+    }
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// Entry points
+//===----------------------------------------------------------------------===//
+
+/// Parses into a detached block; on success the ops are verified (when asked)
+/// and moved to `block`.
+static quarn::LogicalResult parseIntoBlock(StringRef text, StringRef locationBuffer,
+                                           StringRef sourceName, Block *block,
+                                           const ParserConfig &config, bool verify) {
+  registerBuiltinOperations(config.getContext());
+  SymbolState symbols;
+  ParserState state(text, locationBuffer, sourceName, config, symbols);
+  Block parsed;
+  {
+    OperationParser parser(state);
+    if (parser.parseTopLevel(&parsed))
+      return failure();
+  }
+  if (verify)
+    for (Operation &op : parsed)
+      if (failed(zolm::verify(&op)))
+        return failure();
+  block->splice(block->end(), parsed);
+  return success();
+}
+
+quarn::LogicalResult zolm::parseSourceString(StringRef text, Block *block,
+                                             const ParserConfig &config, StringRef sourceName,
+                                             StringRef enclosingBuffer) {
+  return parseIntoBlock(text, enclosingBuffer, sourceName, block, config,
+                        config.shouldVerifyAfterParse());
+}
+
+quarn::LogicalResult zolm::parseSourceFile(const SourceMgr &sourceMgr, unsigned bufferId,
+                                           Block *block, const ParserConfig &config) {
+  StringRef buffer = sourceMgr.getBufferContents(bufferId);
+  return parseSourceString(buffer, block, config, sourceMgr.getBufferName(bufferId));
+}
+
+Operation *zolm::parseSourceStringAsModule(StringRef text, const ParserConfig &config,
+                                           StringRef sourceName, StringRef enclosingBuffer) {
+  ZolmContext *ctx = config.getContext();
+  Block parsed;
+  if (failed(parseIntoBlock(text, enclosingBuffer, sourceName, &parsed, config,
+                            /*verify=*/false)))
+    return nullptr;
+
+  Operation *module = nullptr;
+  if (!parsed.empty() && &parsed.front() == &parsed.back() &&
+      parsed.front().getName().getStringRef() == "builtin.module" &&
+      parsed.front().getNumRegions() == 1) {
+    module = &parsed.front();
+    module->remove();
+  } else {
+    StringRef locationBuffer = enclosingBuffer.empty() ? text : enclosingBuffer;
+    detail::LineTable lines(locationBuffer);
+    auto [line, column] = lines.getLineAndColumn(text.begin());
+    module = ModuleOp::create(FileLineColLoc::get(ctx, sourceName, line, column)).getOperation();
+    Block &body = module->getRegion(0).front();
+    body.splice(body.end(), parsed);
+  }
+  if (config.shouldVerifyAfterParse() && failed(zolm::verify(module))) {
+    module->destroy();
+    return nullptr;
+  }
+  return module;
+}

@@ -1,0 +1,647 @@
+//===- OperationPrinter.cpp - Printing operations -------------------------===//
+//
+// Prints ops in the syntax the parser reads. Before printing, one walk over
+// the IR assigns SSA names (per isolated scope: `%0`, `%arg0`, result-name
+// hints made unique with a suffix) and block names, and counts the affine
+// maps in attributes and types; a map used more than once prints through an
+// alias (`#map`, `#map1`, ...) defined above a top-level op.
+//
+//===----------------------------------------------------------------------===//
+
+#include "zolm/IR/OpImplementation.h"
+
+#include "zolm/IR/AffineMap.h"
+#include "zolm/IR/Block.h"
+#include "zolm/IR/BuiltinAttributes.h"
+#include "zolm/IR/BuiltinTypes.h"
+#include "zolm/IR/Diagnostics.h"
+#include "zolm/IR/Dialect.h"
+#include "zolm/IR/OpTraits.h"
+#include "zolm/IR/Operation.h"
+#include "zolm/IR/Region.h"
+#include "zolm/IR/Verifier.h"
+#include "zolm/Interfaces/OpAsmOpInterface.h"
+
+#include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
+
+#include <string>
+#include <vector>
+
+using namespace zolm;
+using quarn::ArrayRef;
+using quarn::StringRef;
+
+namespace {
+
+//===----------------------------------------------------------------------===//
+// Aliases
+//===----------------------------------------------------------------------===//
+
+/// The affine maps (as attributes) to print through aliases, in order of
+/// first use.
+class AliasState {
+public:
+  void collect(Operation *root);
+  /// `#mapN` for an aliased map attribute.
+  const std::string *lookup(Attribute attr) const {
+    auto it = aliases.find(attr);
+    return it == aliases.end() ? nullptr : &it->second;
+  }
+  /// `#map = affine_map<...>` lines.
+  void printDefinitions(AsmPrinter &printer) const;
+
+private:
+  void visit(Attribute attr);
+  void visit(Type type);
+
+  absl::flat_hash_map<Attribute, unsigned> counts;
+  std::vector<Attribute> order;
+  absl::flat_hash_set<Type> visitedTypes;
+  absl::flat_hash_set<Attribute> visitedContainers;
+  absl::flat_hash_map<Attribute, std::string> aliases;
+};
+
+void AliasState::visit(Attribute attr) {
+  if (!attr)
+    return;
+  if (quarn::isa<AffineMapAttr>(attr)) {
+    if (counts[attr]++ == 0)
+      order.push_back(attr);
+    return;
+  }
+  // Containers are walked once: a map inside counts once per distinct
+  // container, not once per use of that container.
+  if (auto array = quarn::dyn_cast<ArrayAttr>(attr)) {
+    if (visitedContainers.insert(attr).second)
+      for (Attribute element : array)
+        visit(element);
+  } else if (auto dict = quarn::dyn_cast<DictionaryAttr>(attr)) {
+    if (visitedContainers.insert(attr).second)
+      for (const NamedAttribute &entry : dict)
+        visit(entry.getValue());
+  } else if (auto typeAttr = quarn::dyn_cast<TypeAttr>(attr)) {
+    visit(typeAttr.getValue());
+  } else if (auto dense = quarn::dyn_cast<DenseElementsAttr>(attr)) {
+    visit(Type(dense.getType()));
+  }
+}
+
+void AliasState::visit(Type type) {
+  if (!type || !visitedTypes.insert(type).second)
+    return;
+  if (auto memref = quarn::dyn_cast<MemRefType>(type)) {
+    visit(memref.getElementType());
+    visit(Attribute(memref.getLayout()));
+    visit(memref.getMemorySpace());
+  } else if (auto vector = quarn::dyn_cast<VectorType>(type)) {
+    visit(vector.getElementType());
+  } else if (auto tensor = quarn::dyn_cast<RankedTensorType>(type)) {
+    visit(tensor.getElementType());
+    visit(tensor.getEncoding());
+  } else if (auto function = quarn::dyn_cast<FunctionType>(type)) {
+    for (Type input : function.getInputs())
+      visit(input);
+    for (Type result : function.getResults())
+      visit(result);
+  } else if (auto complex = quarn::dyn_cast<ComplexType>(type)) {
+    visit(complex.getElementType());
+  } else if (auto shaped = quarn::dyn_cast<ShapedType>(type)) {
+    visit(shaped.getElementType());
+  }
+}
+
+void AliasState::collect(Operation *root) {
+  NamedAttrList inherent;
+  auto visitOp = [&](Operation *op) {
+    inherent.clear();
+    op->getName().getImpl()->populateInherentAttrs(op, inherent);
+    for (const NamedAttribute &attr : inherent)
+      visit(attr.getValue());
+    for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
+      visit(attr.getValue());
+    for (Type type : op->getResultTypes())
+      visit(type);
+    for (Region &region : op->getRegions())
+      for (Block &block : region)
+        for (BlockArgument arg : block.getArguments())
+          visit(arg.getType());
+  };
+  root->walk([&](Operation *op) { visitOp(op); });
+  unsigned next = 0;
+  for (Attribute attr : order) {
+    if (counts[attr] < 2)
+      continue;
+    std::string name = "#map";
+    if (next)
+      name += std::to_string(next);
+    ++next;
+    aliases.emplace(attr, std::move(name));
+  }
+}
+
+void AliasState::printDefinitions(AsmPrinter &printer) const {
+  for (Attribute attr : order) {
+    const std::string *alias = lookup(attr);
+    if (!alias)
+      continue;
+    quarn::raw_ostream &os = printer.getStream();
+    os << *alias << " = affine_map<";
+    quarn::cast<AffineMapAttr>(attr).getValue().print(os);
+    os << ">\n";
+  }
+}
+
+//===----------------------------------------------------------------------===//
+// SSA names
+//===----------------------------------------------------------------------===//
+
+/// How a value prints: a number or a name, and its position within a result
+/// group printed as `#N` (none for a group of one).
+struct ValueName {
+  static constexpr uint32_t kNamedBit = 1u << 31;
+  static constexpr uint32_t kNoGroupIndex = ~0u;
+  uint32_t id = 0;
+  uint32_t groupIndex = kNoGroupIndex;
+};
+
+class SSANameState {
+public:
+  SSANameState(Operation *root, bool localScope);
+
+  void printValueID(Value value, bool printResultNumber, quarn::raw_ostream &os) const;
+  void printBlockName(Block *block, quarn::raw_ostream &os) const;
+  /// Indices of the first result of each result group of `op`.
+  void getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigned> &starts) const;
+
+private:
+  struct Scope {
+    uint32_t nextValueID = 0;
+    uint32_t nextArgumentID = 0;
+    absl::flat_hash_set<std::string> usedNames;
+  };
+
+  void numberRegion(Region &region, Scope &scope);
+  void numberOp(Operation *op, Scope &scope);
+  uint32_t internName(StringRef hint, Scope &scope);
+
+  absl::flat_hash_map<const void *, ValueName> names;
+  absl::flat_hash_map<const Block *, uint32_t> blockIDs;
+  /// Ops whose results form several groups: their group starts.
+  absl::flat_hash_map<const Operation *, quarn::SmallVector<unsigned, 2>> resultGroups;
+  std::vector<std::string> nameStrings;
+};
+
+/// The assembly-name interface of `op`, if it has one.
+const OpAsmOpInterface::Concept *getAsmInterface(Operation *op) {
+  if (!op->isRegistered())
+    return nullptr;
+  return OpAsmOpInterface::getInterfaceFor(op);
+}
+
+void getResultNameHints(Operation *op, OpAsmSetValueNameFn setName) {
+  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
+    iface->getAsmResultNames(iface, op, setName);
+}
+
+/// The dialect whose ops print without prefix inside `op`.
+StringRef getDefaultDialect(Operation *op) {
+  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
+    return iface->getDefaultDialect(iface, op);
+  return StringRef();
+}
+
+bool isIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c == '.' || c == '-';
+}
+
+SSANameState::SSANameState(Operation *root, bool localScope) {
+  (void)localScope;
+  Scope scope;
+  numberOp(root, scope);
+}
+
+uint32_t SSANameState::internName(StringRef hint, Scope &scope) {
+  std::string base;
+  base.reserve(hint.size() + 1);
+  for (char c : hint)
+    base.push_back(isIdentifierChar(c) ? c : '_');
+  // An all-digit name would read as a number.
+  if (base.empty() || (base[0] >= '0' && base[0] <= '9'))
+    base.insert(base.begin(), '_');
+  std::string name = base;
+  for (unsigned suffix = 0; !scope.usedNames.insert(name).second; ++suffix)
+    name = base + "_" + std::to_string(suffix);
+  nameStrings.push_back(std::move(name));
+  return uint32_t(nameStrings.size() - 1) | ValueName::kNamedBit;
+}
+
+void SSANameState::numberOp(Operation *op, Scope &scope) {
+  unsigned numResults = op->getNumResults();
+  if (numResults) {
+    // Hints may name any result; each named result starts a group that runs
+    // to the next named one.
+    quarn::SmallVector<std::pair<unsigned, std::string>, 2> hinted;
+    getResultNameHints(op, [&](Value value, StringRef name) {
+      auto result = quarn::dyn_cast<OpResult>(value);
+      if (!result || result.getOwner() != op || name.empty())
+        return;
+      for (auto &entry : hinted)
+        if (entry.first == result.getResultNumber()) {
+          entry.second = name.str();
+          return;
+        }
+      hinted.push_back({result.getResultNumber(), name.str()});
+    });
+    std::sort(hinted.begin(), hinted.end());
+
+    quarn::SmallVector<unsigned, 2> starts;
+    quarn::SmallVector<uint32_t, 2> ids;
+    if (hinted.empty() || hinted.front().first != 0) {
+      starts.push_back(0);
+      ids.push_back(scope.nextValueID++);
+    }
+    for (auto &entry : hinted) {
+      starts.push_back(entry.first);
+      ids.push_back(internName(entry.second, scope));
+    }
+    for (size_t group = 0; group < starts.size(); ++group) {
+      unsigned begin = starts[group];
+      unsigned end = group + 1 < starts.size() ? starts[group + 1] : numResults;
+      for (unsigned i = begin; i < end; ++i) {
+        ValueName valueName;
+        valueName.id = ids[group];
+        if (end - begin > 1)
+          valueName.groupIndex = i - begin;
+        names[op->getResult(i).getAsOpaquePointer()] = valueName;
+      }
+    }
+    if (starts.size() > 1)
+      resultGroups[op] = starts;
+  }
+
+  bool isolated = op->getName().isRegistered() && op->hasTrait<OpTrait::IsolatedFromAbove>();
+  for (Region &region : op->getRegions()) {
+    if (isolated) {
+      Scope inner;
+      numberRegion(region, inner);
+    } else {
+      numberRegion(region, scope);
+    }
+  }
+}
+
+void SSANameState::numberRegion(Region &region, Scope &scope) {
+  // The op may suggest names for the arguments of its blocks.
+  absl::flat_hash_map<const void *, std::string> argumentHints;
+  if (Operation *parent = region.getParentOp())
+    if (const OpAsmOpInterface::Concept *iface = getAsmInterface(parent))
+      iface->getAsmBlockArgumentNames(iface, parent, region, [&](Value value, StringRef name) {
+        if (!name.empty())
+          argumentHints[value.getAsOpaquePointer()] = name.str();
+      });
+
+  uint32_t nextBlockID = 0;
+  for (Block &block : region) {
+    blockIDs[&block] = nextBlockID++;
+    for (BlockArgument arg : block.getArguments()) {
+      ValueName valueName;
+      auto hint = argumentHints.find(arg.getAsOpaquePointer());
+      if (hint != argumentHints.end()) {
+        valueName.id = internName(hint->second, scope);
+      } else {
+        std::string name = "arg" + std::to_string(scope.nextArgumentID++);
+        // A hint may already have taken the name.
+        if (scope.usedNames.insert(name).second) {
+          nameStrings.push_back(std::move(name));
+          valueName.id = uint32_t(nameStrings.size() - 1) | ValueName::kNamedBit;
+        } else {
+          valueName.id = internName(name, scope);
+        }
+      }
+      names[arg.getAsOpaquePointer()] = valueName;
+    }
+    for (Operation &op : block)
+      numberOp(&op, scope);
+  }
+}
+
+void SSANameState::printValueID(Value value, bool printResultNumber,
+                                quarn::raw_ostream &os) const {
+  if (!value) {
+    os << "<<NULL VALUE>>";
+    return;
+  }
+  auto it = names.find(value.getAsOpaquePointer());
+  if (it == names.end()) {
+    os << "<<UNKNOWN SSA VALUE>>";
+    return;
+  }
+  const ValueName &name = it->second;
+  os << '%';
+  if (name.id & ValueName::kNamedBit)
+    os << nameStrings[name.id & ~ValueName::kNamedBit];
+  else
+    os << name.id;
+  if (printResultNumber && name.groupIndex != ValueName::kNoGroupIndex)
+    os << '#' << name.groupIndex;
+}
+
+void SSANameState::printBlockName(Block *block, quarn::raw_ostream &os) const {
+  auto it = blockIDs.find(block);
+  if (it == blockIDs.end()) {
+    os << "^<<UNKNOWN BLOCK>>";
+    return;
+  }
+  os << "^bb" << it->second;
+}
+
+void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigned> &starts) const {
+  auto it = resultGroups.find(op);
+  if (it == resultGroups.end()) {
+    starts.push_back(0);
+    return;
+  }
+  starts.append(it->second.begin(), it->second.end());
+}
+
+//===----------------------------------------------------------------------===//
+// The printer
+//===----------------------------------------------------------------------===//
+
+class OperationPrinter : public OpAsmPrinter {
+public:
+  OperationPrinter(quarn::raw_ostream &os, Operation *root, const OpPrintingFlags &flags,
+                   bool forceGeneric, const AliasState *aliases)
+      : OpAsmPrinter(os), flags(flags), forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
+        names(root, flags.shouldUseLocalScope()), aliases(aliases) {}
+
+  /// One op with its results and trailing location (no indentation).
+  void printFullOperation(Operation *op);
+
+  //===--- OpAsmPrinter --------------------------------------------------===//
+
+  void printOperand(Value value) override { names.printValueID(value, true, getStream()); }
+  void printOperand(Value value, quarn::raw_ostream &os) override {
+    names.printValueID(value, true, os);
+  }
+  void printOptionalAttrDict(ArrayRef<NamedAttribute> attrs,
+                             ArrayRef<StringRef> elidedAttrs = {}) override {
+    printAttrDict(attrs, elidedAttrs, /*withKeyword=*/false);
+  }
+  void printOptionalAttrDictWithKeyword(ArrayRef<NamedAttribute> attrs,
+                                        ArrayRef<StringRef> elidedAttrs = {}) override {
+    printAttrDict(attrs, elidedAttrs, /*withKeyword=*/true);
+  }
+  void printRegion(Region &region, bool printEntryBlockArgs = true,
+                   bool printBlockTerminators = true, bool printEmptyBlock = false) override;
+  void printRegionArgument(BlockArgument arg, ArrayRef<NamedAttribute> argAttrs = {},
+                           bool omitType = false) override;
+  void printCustomOrGenericOp(Operation *op) override { printFullOperation(op); }
+  void printGenericOp(Operation *op, bool printOpName = true) override;
+  void printOptionalLocationSpecifier(Location loc) override {
+    if (!flags.shouldPrintDebugInfo())
+      return;
+    getStream() << ' ';
+    loc.print(getStream());
+  }
+  void printNewline() override {
+    getStream() << '\n';
+    getStream().indent(indent);
+  }
+  void increaseIndent() override { indent += 2; }
+  void decreaseIndent() override { indent -= 2; }
+
+  quarn::LogicalResult printAlias(Attribute attr) override {
+    if (!aliases)
+      return quarn::failure();
+    const std::string *alias = aliases->lookup(attr);
+    if (!alias)
+      return quarn::failure();
+    getStream() << *alias;
+    return quarn::success();
+  }
+  using OpAsmPrinter::printAlias;
+
+private:
+  void printAttrDict(ArrayRef<NamedAttribute> attrs, ArrayRef<StringRef> elidedAttrs,
+                     bool withKeyword);
+  void printBlock(Block &block, bool printHeader, bool printTerminator);
+  void printResults(Operation *op);
+
+  const OpPrintingFlags &flags;
+  bool forceGeneric;
+  SSANameState names;
+  const AliasState *aliases;
+  unsigned indent = 0;
+  /// Default dialects of the enclosing ops, innermost last.
+  std::vector<StringRef> defaultDialects{StringRef()};
+};
+
+void OperationPrinter::printAttrDict(ArrayRef<NamedAttribute> attrs,
+                                     ArrayRef<StringRef> elidedAttrs, bool withKeyword) {
+  auto isElided = [&](const NamedAttribute &attr) {
+    StringRef name = attr.getNameStr();
+    for (StringRef elided : elidedAttrs)
+      if (elided == name)
+        return true;
+    return false;
+  };
+  bool any = false;
+  for (const NamedAttribute &attr : attrs)
+    any |= !isElided(attr);
+  if (!any)
+    return;
+  quarn::raw_ostream &os = getStream();
+  os << (withKeyword ? " attributes {" : " {");
+  bool first = true;
+  for (const NamedAttribute &attr : attrs) {
+    if (isElided(attr))
+      continue;
+    if (!first)
+      os << ", ";
+    first = false;
+    printKeywordOrString(attr.getNameStr());
+    if (!quarn::isa<UnitAttr>(attr.getValue())) {
+      os << " = ";
+      printAttribute(attr.getValue());
+    }
+  }
+  os << '}';
+}
+
+void OperationPrinter::printResults(Operation *op) {
+  unsigned numResults = op->getNumResults();
+  if (!numResults)
+    return;
+  quarn::raw_ostream &os = getStream();
+  quarn::SmallVector<unsigned, 2> starts;
+  names.getResultGroups(op, starts);
+  for (size_t group = 0; group < starts.size(); ++group) {
+    if (group)
+      os << ", ";
+    unsigned begin = starts[group];
+    unsigned end = group + 1 < starts.size() ? starts[group + 1] : numResults;
+    names.printValueID(op->getResult(begin), /*printResultNumber=*/false, os);
+    if (end - begin > 1)
+      os << ':' << (end - begin);
+  }
+  os << " = ";
+}
+
+void OperationPrinter::printFullOperation(Operation *op) {
+  printResults(op);
+  // Unregistered ops have a custom form only through their dialect's hook.
+  Dialect::OpPrinterHook dialectPrinter;
+  if (!forceGeneric && !op->isRegistered())
+    if (Dialect *dialect = op->getDialect())
+      dialectPrinter = dialect->getOperationPrinter(op);
+  if (dialectPrinter) {
+    getStream() << op->getName().getStringRef();
+    defaultDialects.push_back(StringRef());
+    dialectPrinter(op, *this);
+    defaultDialects.pop_back();
+  } else if (forceGeneric || !op->isRegistered()) {
+    printGenericOp(op);
+  } else {
+    StringRef name = op->getName().getStringRef();
+    StringRef defaultDialect = defaultDialects.back();
+    // Ops of the default dialect and of builtin drop their prefix.
+    if (!defaultDialect.empty() && name.starts_with(defaultDialect) &&
+        name.size() > defaultDialect.size() && name[defaultDialect.size()] == '.')
+      name = name.drop_front(defaultDialect.size() + 1);
+    else if (name.starts_with("builtin."))
+      name = name.drop_front(8);
+    getStream() << name;
+    defaultDialects.push_back(getDefaultDialect(op));
+    op->getName().getImpl()->printAssembly(op, *this, defaultDialect);
+    defaultDialects.pop_back();
+  }
+  printOptionalLocationSpecifier(op->getLoc());
+}
+
+void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
+  quarn::raw_ostream &os = getStream();
+  if (printOpName)
+    printString(op->getName().getStringRef());
+  os << '(';
+  printOperands(op->getOperands());
+  os << ')';
+  if (Attribute properties = op->getPropertiesAsAttribute()) {
+    os << " <";
+    printAttribute(properties);
+    os << '>';
+  }
+  if (op->getNumRegions()) {
+    os << " (";
+    bool first = true;
+    for (Region &region : op->getRegions()) {
+      if (!first)
+        os << ", ";
+      first = false;
+      printRegion(region, /*printEntryBlockArgs=*/true, /*printBlockTerminators=*/true,
+                  /*printEmptyBlock=*/true);
+    }
+    os << ')';
+  }
+  printOptionalAttrDict(op->getDiscardableAttrDictionary().getValue());
+  os << " : ";
+  printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
+}
+
+void OperationPrinter::printRegion(Region &region, bool printEntryBlockArgs,
+                                   bool printBlockTerminators, bool printEmptyBlock) {
+  quarn::raw_ostream &os = getStream();
+  os << '{';
+  increaseIndent();
+  bool isEntry = true;
+  for (Block &block : region) {
+    bool printHeader = !isEntry || (printEntryBlockArgs && block.getNumArguments() != 0) ||
+                       (printEmptyBlock && block.empty());
+    printBlock(block, printHeader, printBlockTerminators);
+    isEntry = false;
+  }
+  decreaseIndent();
+  os << '\n';
+  os.indent(indent);
+  os << '}';
+}
+
+void OperationPrinter::printBlock(Block &block, bool printHeader, bool printTerminator) {
+  quarn::raw_ostream &os = getStream();
+  if (printHeader) {
+    os << '\n';
+    os.indent(indent - 2);
+    names.printBlockName(&block, os);
+    if (block.getNumArguments()) {
+      os << '(';
+      bool first = true;
+      for (BlockArgument arg : block.getArguments()) {
+        if (!first)
+          os << ", ";
+        first = false;
+        printRegionArgument(arg);
+      }
+      os << ')';
+    }
+    os << ':';
+  }
+  for (Operation &op : block) {
+    // A terminator the op's syntax implies stays implicit.
+    if (!printTerminator && &op == &block.back() && op.isRegistered() &&
+        op.hasTrait<OpTrait::IsTerminator>())
+      continue;
+    os << '\n';
+    os.indent(indent);
+    printFullOperation(&op);
+  }
+}
+
+void OperationPrinter::printRegionArgument(BlockArgument arg, ArrayRef<NamedAttribute> argAttrs,
+                                           bool omitType) {
+  printOperand(arg);
+  if (!omitType) {
+    getStream() << ": ";
+    printType(arg.getType());
+  }
+  if (!argAttrs.empty()) {
+    getStream() << ' ';
+    printAttribute(DictionaryAttr::get(arg.getContext(), argAttrs));
+  }
+  printOptionalLocationSpecifier(arg.getLoc());
+}
+
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// Entry points
+//===----------------------------------------------------------------------===//
+
+void zolm::printOperation(Operation *op, quarn::raw_ostream &os, const OpPrintingFlags &flags,
+                          bool assumeVerified) {
+  bool forceGeneric = false;
+  if (!assumeVerified && !flags.shouldPrintGenericOpForm()) {
+    // Custom printers may rely on invariants: print invalid IR generically.
+    ScopedDiagnosticHandler silence(op->getContext(), [](Diagnostic &) {});
+    forceGeneric = failed(zolm::verify(op));
+  }
+  bool topLevel = !op->getBlock();
+  AliasState aliases;
+  if (topLevel)
+    aliases.collect(op);
+  OperationPrinter printer(os, op, flags, forceGeneric, topLevel ? &aliases : nullptr);
+  if (topLevel)
+    aliases.printDefinitions(printer);
+  printer.printFullOperation(op);
+}
+
+void Operation::print(quarn::raw_ostream &os, const OpPrintingFlags &flags) {
+  printOperation(this, os, flags, /*assumeVerified=*/false);
+}
+
+void Operation::dump() {
+  print(quarn::errs());
+  quarn::errs() << '\n';
+  quarn::errs().flush();
+}

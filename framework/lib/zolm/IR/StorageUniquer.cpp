@@ -1,0 +1,282 @@
+//===- StorageUniquer.cpp - Sharded, arena-backed uniquing ----------------===//
+//
+// All parametric kinds share one table split into shards by hash. A hit is
+// lock-free: one acquire load of the shard's table, then a linear probe that
+// compares hashes and kinds and calls the kind's equality, without
+// allocating. Only a miss takes the shard's mutex.
+//
+//===----------------------------------------------------------------------===//
+
+#include "zolm/IR/StorageUniquer.h"
+
+#include "quarn/ErrorHandling.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include <memory>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+using namespace zolm;
+
+//===----------------------------------------------------------------------===//
+// BumpArena
+//===----------------------------------------------------------------------===//
+
+namespace zolm::detail {
+/// Slabs that grow geometrically up to a cap; a request larger than a slab
+/// gets a slab of its own. Thread-safe.
+class BumpArena {
+public:
+  BumpArena() = default;
+  BumpArena(const BumpArena &) = delete;
+  BumpArena &operator=(const BumpArena &) = delete;
+  ~BumpArena() {
+    for (char *slab : slabs) std::free(slab);
+  }
+
+  void *allocate(size_t size, size_t alignment) {
+    assert(alignment && (alignment & (alignment - 1)) == 0 && "alignment is a power of two");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (size == 0) size = 1;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(cur) + alignment - 1) & ~(alignment - 1);
+    if (cur && aligned + size <= reinterpret_cast<uintptr_t>(end)) {
+      cur = reinterpret_cast<char *>(aligned + size);
+      return reinterpret_cast<void *>(aligned);
+    }
+    size_t padded = size + alignment;
+    if (padded > kMaxSlab / 2) {
+      // Large requests get their own slab so the current one keeps its space.
+      char *slab = newSlab(padded);
+      uintptr_t p = (reinterpret_cast<uintptr_t>(slab) + alignment - 1) & ~(alignment - 1);
+      return reinterpret_cast<void *>(p);
+    }
+    size_t slabSize = std::min(kMaxSlab, kMinSlab << std::min<size_t>(slabs.size() / 2, 10));
+    slabSize = std::max(slabSize, padded);
+    cur = newSlab(slabSize);
+    end = cur + slabSize;
+    aligned = (reinterpret_cast<uintptr_t>(cur) + alignment - 1) & ~(alignment - 1);
+    cur = reinterpret_cast<char *>(aligned + size);
+    return reinterpret_cast<void *>(aligned);
+  }
+
+private:
+  static constexpr size_t kMinSlab = 4096;
+  static constexpr size_t kMaxSlab = size_t(1) << 20;
+
+  char *newSlab(size_t size) {
+    char *slab = static_cast<char *>(std::malloc(size));
+    if (!slab) quarn::report_fatal_error("out of memory in the context arena");
+    slabs.push_back(slab);
+    return slab;
+  }
+
+  std::mutex mutex;
+  std::vector<char *> slabs;
+  char *cur = nullptr;
+  char *end = nullptr;
+};
+} // namespace zolm::detail
+
+void *StorageUniquer::StorageAllocator::allocate(size_t size, size_t alignment) {
+  return arena.allocate(size, alignment);
+}
+
+quarn::StringRef StorageUniquer::StorageAllocator::copyInto(quarn::StringRef str) {
+  char *result = static_cast<char *>(allocate(str.size() + 1, 1));
+  if (!str.empty()) std::memcpy(result, str.data(), str.size());
+  result[str.size()] = '\0';
+  return quarn::StringRef(result, str.size());
+}
+
+//===----------------------------------------------------------------------===//
+// StorageUniquerImpl
+//===----------------------------------------------------------------------===//
+
+namespace {
+using detail::UniquedEntry;
+using detail::UniquerTable;
+
+/// Publication protocol: a writer (holding the shard mutex) fills an empty
+/// slot by storing the hash, then the entry with release order; a reader
+/// loads the entry with acquire order, so a non-null entry comes with its
+/// hash and fields. A full table is replaced by a larger copy published the
+/// same way. Replaced tables stay alive until the uniquer dies, so a reader
+/// may finish probing an old one: it can only miss, and misses are checked
+/// again under the mutex.
+struct OwnedTable {
+  explicit OwnedTable(size_t capacity) : slots(new UniquerTable::Slot[capacity]) {
+    for (size_t i = 0; i < capacity; ++i) {
+      slots[i].hash.store(0, std::memory_order_relaxed);
+      slots[i].entry.store(nullptr, std::memory_order_relaxed);
+    }
+    table.mask = capacity - 1;
+    table.slots = slots.get();
+  }
+  std::unique_ptr<UniquerTable::Slot[]> slots;
+  UniquerTable table;
+};
+
+struct Shard {
+  std::mutex mutex;
+  size_t size = 0;
+  std::vector<std::unique_ptr<OwnedTable>> tables;
+
+  static const UniquedEntry *find(const UniquerTable *t, uint64_t hash, TypeID kind,
+                                  quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
+    if (!t) return nullptr;
+    for (size_t i = detail::uniquerSlotIndex(hash, t->mask);; i = (i + 1) & t->mask) {
+      const UniquerTable::Slot &slot = t->slots[i];
+      const UniquedEntry *entry = slot.entry.load(std::memory_order_acquire);
+      if (!entry) return nullptr;
+      if (slot.hash.load(std::memory_order_relaxed) == hash && entry->kind == kind &&
+          isEqual(static_cast<StorageUniquer::BaseStorage *>(entry->storage)))
+        return entry;
+    }
+  }
+
+  /// Called with the mutex held.
+  void insert(detail::UniquerShardHead &head, const UniquedEntry *entry) {
+    const UniquerTable *current = head.table.load(std::memory_order_relaxed);
+    if (!current || (size + 1) * 2 > current->mask + 1) {
+      auto grown = std::make_unique<OwnedTable>(current ? 2 * (current->mask + 1) : 64);
+      if (current)
+        for (size_t i = 0; i <= current->mask; ++i)
+          if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
+            place(grown->table, old);
+      place(grown->table, entry);
+      head.table.store(&grown->table, std::memory_order_release);
+      tables.push_back(std::move(grown));
+    } else {
+      place(*current, entry);
+    }
+    ++size;
+  }
+
+  static void place(const UniquerTable &t, const UniquedEntry *entry) {
+    size_t i = detail::uniquerSlotIndex(entry->hash, t.mask);
+    while (t.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
+    t.slots[i].hash.store(entry->hash, std::memory_order_relaxed);
+    t.slots[i].entry.store(entry, std::memory_order_release);
+  }
+};
+
+struct Destructible {
+  StorageUniquer::BaseStorage *storage;
+  void (*destructor)(StorageUniquer::BaseStorage *);
+};
+} // namespace
+
+namespace zolm::detail {
+struct StorageUniquerImpl {
+  BumpArena arena;
+  detail::UniquerShardHead heads[detail::kUniquerShards];
+  Shard shards[detail::kUniquerShards];
+  std::atomic<size_t> numParametric{0};
+
+  mutable std::shared_mutex kindMutex;
+  absl::flat_hash_set<TypeID> parametricKinds;
+  absl::flat_hash_map<TypeID, StorageUniquer::BaseStorage *> singletons;
+
+  std::mutex destructorMutex;
+  std::vector<Destructible> destructibles;
+
+  void recordDestructor(StorageUniquer::BaseStorage *storage,
+                        void (*destructor)(StorageUniquer::BaseStorage *)) {
+    if (!destructor) return;
+    std::lock_guard<std::mutex> lock(destructorMutex);
+    destructibles.push_back({storage, destructor});
+  }
+
+  ~StorageUniquerImpl() {
+    // Newest first: a storage may refer to older ones, never to newer ones.
+    for (auto it = destructibles.rbegin(); it != destructibles.rend(); ++it)
+      it->destructor(it->storage);
+  }
+};
+} // namespace zolm::detail
+
+//===----------------------------------------------------------------------===//
+// StorageUniquer
+//===----------------------------------------------------------------------===//
+
+StorageUniquer::StorageUniquer()
+    : impl(std::make_unique<detail::StorageUniquerImpl>()), shardHeads(impl->heads) {}
+StorageUniquer::~StorageUniquer() = default;
+
+StorageUniquer::StorageAllocator StorageUniquer::getAllocator() {
+  return StorageAllocator(impl->arena);
+}
+
+size_t StorageUniquer::getNumParametricStorages() const {
+  return impl->numParametric.load(std::memory_order_relaxed);
+}
+
+void StorageUniquer::registerParametricStorageTypeImpl(TypeID id) {
+  std::unique_lock<std::shared_mutex> lock(impl->kindMutex);
+  impl->parametricKinds.insert(id);
+}
+
+bool StorageUniquer::isParametricStorageRegistered(TypeID id) const {
+  std::shared_lock<std::shared_mutex> lock(impl->kindMutex);
+  return impl->parametricKinds.contains(id);
+}
+
+StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
+    TypeID id, uint64_t hashValue, quarn::function_ref<bool(const BaseStorage *)> isEqual,
+    quarn::function_ref<BaseStorage *(StorageAllocator &)> ctorFn, DestructorFn destructor) {
+  assert(isParametricStorageRegistered(id) && "storage of a kind that was never registered");
+  unsigned shardIndex = detail::uniquerShardIndex(hashValue);
+  Shard &shard = impl->shards[shardIndex];
+  detail::UniquerShardHead &head = impl->heads[shardIndex];
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  // Another thread may have inserted the same key since the lock-free probe.
+  if (const UniquedEntry *hit =
+          Shard::find(head.table.load(std::memory_order_relaxed), hashValue, id, isEqual))
+    return static_cast<BaseStorage *>(hit->storage);
+  StorageAllocator allocator(impl->arena);
+  BaseStorage *storage = ctorFn(allocator);
+  impl->recordDestructor(storage, destructor);
+  auto *entry = new (allocator.allocate<UniquedEntry>()) UniquedEntry{hashValue, id, storage};
+  shard.insert(head, entry);
+  impl->numParametric.fetch_add(1, std::memory_order_relaxed);
+  return storage;
+}
+
+void StorageUniquer::registerSingletonImpl(
+    TypeID id, quarn::function_ref<BaseStorage *(StorageAllocator &)> ctorFn,
+    DestructorFn destructor) {
+  {
+    std::shared_lock<std::shared_mutex> lock(impl->kindMutex);
+    if (impl->singletons.contains(id)) return;
+  }
+  // Construct outside the kind lock: the init function may look up the
+  // kind's registration record, which takes other locks.
+  StorageAllocator allocator(impl->arena);
+  BaseStorage *storage = ctorFn(allocator);
+  std::unique_lock<std::shared_mutex> lock(impl->kindMutex);
+  if (!impl->singletons.emplace(id, storage).second) {
+    if (destructor) destructor(storage);
+    return;
+  }
+  impl->recordDestructor(storage, destructor);
+}
+
+bool StorageUniquer::isSingletonStorageRegistered(TypeID id) const {
+  std::shared_lock<std::shared_mutex> lock(impl->kindMutex);
+  return impl->singletons.contains(id);
+}
+
+StorageUniquer::BaseStorage *StorageUniquer::getSingletonImpl(TypeID id) {
+  std::shared_lock<std::shared_mutex> lock(impl->kindMutex);
+  auto it = impl->singletons.find(id);
+  assert(it != impl->singletons.end() && "singleton storage of a kind that was never registered");
+  return it == impl->singletons.end() ? nullptr : it->second;
+}

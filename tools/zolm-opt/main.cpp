@@ -1,0 +1,5 @@
+//===- main.cpp - zolm-opt ------------------------------------------------===//
+
+#include "OptMain.h"
+
+int main(int argc, char **argv) { return zolm::zolmOptMain(argc, argv); }
