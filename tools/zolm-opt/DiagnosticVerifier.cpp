@@ -102,9 +102,24 @@ DiagnosticVerifier::DiagnosticVerifier(SourceMgr &sourceMgr, StringRef bufferNam
   }
 }
 
+std::string DiagnosticVerifier::render(unsigned line, unsigned column, StringRef message) const {
+  std::string text;
+  quarn::raw_string_ostream stream(text);
+  stream << bufferName << ':' << line << ':' << column << ": error: " << message << '\n';
+  std::optional<unsigned> bufferId = sourceMgr.findBufferByName(bufferName);
+  if (std::optional<StringRef> source = bufferId ? sourceMgr.getLineText(*bufferId, line)
+                                                 : std::nullopt) {
+    stream << *source << '\n';
+    for (unsigned i = 1; i < column; ++i)
+      stream << ((*source).size() >= i && (*source)[i - 1] == '\t' ? '\t' : ' ');
+    stream << "^\n";
+  }
+  return text;
+}
+
 void DiagnosticVerifier::report(unsigned line, unsigned column, StringRef message) {
   malformed = true;
-  os << bufferName << ':' << line << ':' << column << ": error: " << message << '\n';
+  os << render(line, column, message);
 }
 
 void DiagnosticVerifier::handle(const Diagnostic &diag) {
@@ -123,14 +138,15 @@ void DiagnosticVerifier::handle(const Diagnostic &diag) {
     }
   }
   if (!matched) {
-    std::string rendered;
-    quarn::raw_string_ostream stream(rendered);
-    if (inThisFile)
-      stream << bufferName << ':' << fileLoc->getLine() << ':' << fileLoc->getColumn() << ": ";
-    else
-      stream << diag.getLocation() << ": ";
-    stream << "error: unexpected " << getSeverityName(diag.getSeverity()) << ": " << diag.str();
-    unexpected.push_back(std::move(rendered));
+    std::string message = "unexpected " + getSeverityName(diag.getSeverity()).str() + ": " + diag.str();
+    if (inThisFile) {
+      unexpected.push_back(render(fileLoc->getLine(), fileLoc->getColumn(), message));
+    } else {
+      std::string rendered;
+      quarn::raw_string_ostream stream(rendered);
+      stream << diag.getLocation() << ": error: " << message << '\n';
+      unexpected.push_back(std::move(rendered));
+    }
   }
   for (const auto &note : diag.getNotes())
     handle(*note);
@@ -142,13 +158,14 @@ quarn::LogicalResult DiagnosticVerifier::verify() {
     if (expectation.matched)
       continue;
     ok = false;
-    os << bufferName << ':' << expectation.commentLine << ':' << expectation.commentColumn
-       << ": error: expected " << getSeverityName(expectation.severity) << " \""
-       << expectation.text << "\" on line " << expectation.line << " was not produced\n";
+    os << render(expectation.commentLine, expectation.commentColumn,
+                 "expected " + getSeverityName(expectation.severity).str() + " \"" +
+                     expectation.text + "\" on line " + std::to_string(expectation.line) +
+                     " was not produced");
   }
   for (const std::string &message : unexpected) {
     ok = false;
-    os << message << '\n';
+    os << message;
   }
   return quarn::success(ok);
 }

@@ -53,6 +53,8 @@ public:
 private:
   void handle(const Diagnostic &diag);
   void report(unsigned line, unsigned column, quarn::StringRef message);
+  /// `file:line:col: error: message`, then the source line and a caret.
+  std::string render(unsigned line, unsigned column, quarn::StringRef message) const;
 
   SourceMgr &sourceMgr;
   std::string bufferName;

@@ -16,6 +16,10 @@
 //===--- Headers of the registered libraries ---------------------------===//
 #ifdef ZOLM_HAS_ZolmTestDialect
 #include "TestDialect.h"
+#include "TestRewriteDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmRewrite
+#include "zolm/Rewrite/Canonicalizer.h"
 #endif
 //===--- End of headers ---------------------------------------------------===//
 
@@ -26,12 +30,22 @@ void zolm::registerAllDialects(DialectRegistry &registry) {
   registry.insert<BuiltinDialect>();
 #ifdef ZOLM_HAS_ZolmTestDialect
   registry.insert<test::TestDialect>();
+  test::registerTestRewriteDialect(registry);
 #endif
   //===--- End of dialect list ----------------------------------------------===//
 }
 
 void zolm::registerAllPasses() {
   //===--- Pass list: one registerPass call (or registration function) each -===//
+#ifdef ZOLM_HAS_ZolmRewrite
+  registerPass("canonicalize",
+               "fold and apply the canonicalization patterns of every loaded op; options: "
+               "max-iterations=N, max-rewrites=N, top-down=B, fold=B, debug-rewrites (test log "
+               "on stderr)",
+               [](Operation *root, quarn::StringRef options) {
+                 return runCanonicalizerPass(root, options, quarn::errs());
+               });
+#endif
   //===--- End of pass list -------------------------------------------------===//
 }
 

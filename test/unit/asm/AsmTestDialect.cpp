@@ -179,6 +179,13 @@ const OpSyntax *findSyntax(StringRef name) {
 
 } // namespace
 
+Attribute AsmTestDialect::parseAttribute(DialectAsmParser &parser, Type type) const {
+  (void)type;
+  StringRef keyword;
+  (void)parser.parseOptionalKeyword(&keyword);
+  return Attribute();
+}
+
 std::optional<Dialect::ParseOpHook> AsmTestDialect::getParseOperationHook(StringRef opName) const {
   if (const OpSyntax *syntax = findSyntax(opName))
     return ParseOpHook(syntax->parse);

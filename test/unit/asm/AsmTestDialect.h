@@ -29,6 +29,8 @@ public:
   explicit AsmTestDialect(ZolmContext *ctx);
   static quarn::StringRef getDialectNamespace() { return "asmtest"; }
 
+  /// Reads a keyword and fails without a diagnostic (`#asmtest.anything`).
+  Attribute parseAttribute(DialectAsmParser &parser, Type type) const override;
   std::optional<ParseOpHook> getParseOperationHook(quarn::StringRef opName) const override;
   OpPrinterHook getOperationPrinter(Operation *op) const override;
 };

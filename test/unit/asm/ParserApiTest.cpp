@@ -84,6 +84,9 @@ TEST(ParserApi, OwnTexts) {
       {"asmtest.region (%a: i32) i32 {}", "1:26: expected '->'\n"},
       {"asmtest.index [1, %x]", "1:19: use of undeclared SSA value name '%x'\n"},
       {"asmtest.frob", "1:1: custom op 'asmtest.frob' is unknown\n"},
+      // A dialect hook that fails without saying why gets a generic error.
+      {"\"test.a\"() {x = #asmtest.anything} : () -> ()",
+       "1:17: failed to parse the attribute of dialect 'asmtest'\n"},
   };
   for (const ErrorCase &c : cases) {
     ParsedText parsed = parseAndPrint(c.input);

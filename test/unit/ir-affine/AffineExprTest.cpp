@@ -84,7 +84,8 @@ TEST_F(AffineExprTest, EqualFormsAreIdentical) {
       {(d0 + 5).floorDiv(4), (d0 + 1).floorDiv(4) + 1, "(d0 + 1) floordiv 4 + 1"},
       {(d0 - 1).ceilDiv(4), (d0 + 3).ceilDiv(4) - 1, "(d0 + 3) ceildiv 4 - 1"},
       {(d0 + 5 - (d0 + 5).floorDiv(4) * 4) + (d0 + 5).floorDiv(4) * 4, d0 + 5, "d0 + 5"},
-      {(d0.floorDiv(2) - d0.floorDiv(2).floorDiv(3) * 3), d0.floorDiv(2) % 3, "(d0 floordiv 2) mod 3"},
+      {d0.floorDiv(2) - d0.floorDiv(2).floorDiv(3) * 3, d0.floorDiv(2) % 3,
+       "(d0 floordiv 2) mod 3"},
       {d0.ceilDiv(2).ceilDiv(3), d0.ceilDiv(6), "d0 ceildiv 6"},
       {(d0 * 4 + 1).ceilDiv(4), d0 + 1, "d0 + 1"},
       {d0.floorDiv(1), d0, "d0"},
@@ -244,7 +245,8 @@ TEST_F(AffineExprTest, FlatForms) {
   // With local columns: remainders are written through their quotient.
   quarn::SmallVector<int64_t, 8> withLocals;
   quarn::SmallVector<AffineExpr, 2> locals;
-  ASSERT_TRUE(quarn::succeeded(getFlattenedAffineExpr(d0 % 4 + d1.floorDiv(3), 2, 0, withLocals, locals)));
+  ASSERT_TRUE(quarn::succeeded(
+      getFlattenedAffineExpr(d0 % 4 + d1.floorDiv(3), 2, 0, withLocals, locals)));
   ASSERT_EQ(locals.size(), 2u);
   EXPECT_EQ(locals[0], d0.floorDiv(4));
   EXPECT_EQ(locals[1], d1.floorDiv(3));
@@ -258,11 +260,10 @@ TEST_F(AffineExprTest, FlatForms) {
   EXPECT_EQ(getAffineExprFromFlatForm({1, 1, 0}, 1, 0, {d0 * kMax}, &ctx), d0 + d0 * kMax);
 }
 
-TEST_F(AffineExprTest, SimplifyRestoresCanonicalFormBelowUnfoldedNodes) {
-  AffineExpr e = (c(kMax) + c(1)) * d0;
-  EXPECT_EQ(simplifyAffineExpr(e, 1, 0), e);
-  AffineExpr canonical = d0 * 3 + d1 % 2;
-  EXPECT_EQ(simplifyAffineExpr(canonical, 2, 0), canonical);
+// Construction leaves nothing to simplify, unfolded nodes included.
+TEST_F(AffineExprTest, SimplifyIsTheIdentityOnBuiltExpressions) {
+  for (AffineExpr e : {(c(kMax) + c(1)) * d0, d0 * 3 + d1 % 2, (d0 * kMax) * 2})
+    EXPECT_EQ(simplifyAffineExpr(e, 2, 0), e);
 }
 
 TEST_F(AffineExprTest, PrintedTextReadsBack) {
@@ -294,23 +295,36 @@ struct Built {
 
 class RandomExprs : public AffineTest {
 protected:
+  static Built constant(AffineExpr expr, int64_t k) {
+    return {expr, [k](const int64_t *, __int128 &r) {
+      r = k;
+      return true;
+    }};
+  }
+  static Built input(AffineExpr expr, unsigned index) {
+    return {expr, [index](const int64_t *v, __int128 &r) {
+      r = v[index];
+      return true;
+    }};
+  }
+
   Built leaf() {
     switch (rng() % 4) {
     case 0:
     case 1: {
       unsigned p = rng() % 3;
-      return {getAffineDimExpr(p, &ctx), [p](const int64_t *v, __int128 &r) { r = v[p]; return true; }};
+      return input(getAffineDimExpr(p, &ctx), p);
     }
     case 2: {
       unsigned p = rng() % 2;
-      return {getAffineSymbolExpr(p, &ctx), [p](const int64_t *v, __int128 &r) { r = v[3 + p]; return true; }};
+      return input(getAffineSymbolExpr(p, &ctx), 3 + p);
     }
     default: {
       static constexpr int64_t kExtremes[] = {kMax, kMin, kMax - 1, kMin + 1, int64_t(1) << 62,
                                               -(int64_t(1) << 62), 3037000500, 1000000007};
       int64_t k = extremeConstants && rng() % 3 == 0 ? kExtremes[rng() % 8]
                                                      : int64_t(rng() % 11) - 5;
-      return {c(k), [k](const int64_t *, __int128 &r) { r = k; return true; }};
+      return constant(c(k), k);
     }
     }
   }
@@ -321,11 +335,10 @@ protected:
     unsigned op = rng() % 7;
     // Divisors are mostly positive constants, sometimes other values.
     int64_t k = int64_t(rng() % 9) - 2;
-    Built b = op >= 4 && rng() % 6 ? Built{c(k), [k](const int64_t *, __int128 &r) { r = k; return true; }}
-                                   : build(depth - 1);
+    Built b = op >= 4 && rng() % 6 ? constant(c(k), k) : build(depth - 1);
     auto fa = a.eval, fb = b.eval;
-    // Steps with large values are not compared: the simplified form may
-    // order its arithmetic differently and overflow 64 bits where they did not.
+    // Steps beyond +-2^40 are not compared, so that the answer fits the 64
+    // bits that evaluate() returns.
     auto bounded = [](__int128 r) { return r >= -(__int128(1) << 40) && r <= (__int128(1) << 40); };
     auto floorDiv = [](__int128 n, __int128 d) {
       __int128 q = n / d;

@@ -68,7 +68,7 @@ TEST_F(AttributePrintingTest, FullForms) {
       {FloatAttr::get(f32, APFloat::getInf(APFloat::IEEEsingle(), true)), "0xFF800000 : f32"},
       {FloatAttr::get(f16, APFloat(APFloat::IEEEhalf(), APInt(16, 0x7E00))), "0x7E00 : f16"},
       {StringAttr::get(&ctx, "text"), "\"text\""},
-      {StringAttr::get(&ctx, "a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\01\""},
+      {StringAttr::get(&ctx, "a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\0Ad\\01\""},
       {UnitAttr::get(&ctx), "unit"},
       {TypeAttr::get(VectorType::get({4}, f32)), "vector<4xf32>"},
       {ArrayAttr::get(&ctx, {IntegerAttr::get(i64, 1), StringAttr::get(&ctx, "b")}),

@@ -54,12 +54,21 @@ public:
   OpAdaptorBase(DictionaryAttr attrs, const Properties &properties, RegionRange regions,
                 std::optional<OperationName> opName)
       : odsAttrs(attrs), odsOpName(opName), properties(properties), odsRegions(regions) {}
+  /// The op name `name` is known when `attrs` is given; it is looked up only
+  /// when asked for.
+  OpAdaptorBase(DictionaryAttr attrs, const Properties &properties, RegionRange regions,
+                quarn::StringRef nameIfDictionary)
+      : odsAttrs(attrs), lazyName(attrs ? nameIfDictionary : quarn::StringRef()),
+        properties(properties), odsRegions(regions) {}
 
   /// The attribute dictionary; may be null.
   DictionaryAttr getAttributes() const { return odsAttrs; }
   const Properties &getProperties() const { return properties; }
   RegionRange getRegions() const { return odsRegions; }
-  std::optional<OperationName> getOperationNameIfKnown() const { return odsOpName; }
+  std::optional<OperationName> getOperationNameIfKnown() const {
+    if (!odsOpName && !lazyName.empty()) odsOpName.emplace(lazyName, odsAttrs.getContext());
+    return odsOpName;
+  }
   /// The context of the dictionary or of the op name; null when neither is known.
   ZolmContext *getContext() const {
     if (odsAttrs) return odsAttrs.getContext();
@@ -68,7 +77,8 @@ public:
 
 protected:
   DictionaryAttr odsAttrs;
-  std::optional<OperationName> odsOpName;
+  mutable std::optional<OperationName> odsOpName;
+  quarn::StringRef lazyName;
   Properties properties;
   RegionRange odsRegions;
 };
@@ -86,16 +96,17 @@ public:
   /// the dictionary is given.
   OpGenericAdaptor(RangeT values, DictionaryAttr attrs = {}, const Properties &properties = {},
                    RegionRange regions = {})
-      : Base(attrs, properties, regions, nameFor(attrs)), odsOperands(values) {}
+      : Base(attrs, properties, regions, OpT::getOperationName()), odsOperands(values) {}
   /// From pieces with a type-checked properties reference (as inference gets
   /// them); a null reference means a cleared record.
   OpGenericAdaptor(RangeT values, DictionaryAttr attrs, PropertyRef properties,
                    RegionRange regions)
-      : Base(attrs, recordFrom(properties), regions, nameFor(attrs)), odsOperands(values) {}
+      : Base(attrs, recordFrom(properties), regions, OpT::getOperationName()),
+        odsOperands(values) {}
   /// From an op, with other operand values (a fold's constant operands).
   OpGenericAdaptor(RangeT values, OpT op)
       : Base(op->getDiscardableAttrDictionary(), op.getProperties(), op->getRegions(),
-             op->getName()),
+             std::optional<OperationName>(op->getName())),
         odsOperands(values) {}
   /// From an op and its own operands.
   explicit OpGenericAdaptor(OpT op)
@@ -165,10 +176,6 @@ public:
   }
 
 private:
-  static std::optional<OperationName> nameFor(DictionaryAttr attrs) {
-    if (!attrs) return std::nullopt;
-    return OperationName(OpT::getOperationName(), attrs.getContext());
-  }
   static Properties recordFrom(PropertyRef ref) {
     if constexpr (std::is_same_v<Properties, EmptyProperties>) {
       return Properties();

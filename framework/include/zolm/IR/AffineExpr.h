@@ -222,9 +222,10 @@ template <typename... Exprs> void bindSymbols(ZolmContext *context, Exprs &...ex
   ((exprs = getAffineSymbolExpr(position++, context)), ...);
 }
 
-/// Re-simplifies `expr`, an expression over `numDims` dimensions and
-/// `numSymbols` symbols. Construction already keeps the canonical form; this
-/// also restores it below nodes that were kept unfolded for overflow.
+/// The simplified form of `expr`, an expression over `numDims` dimensions
+/// and `numSymbols` symbols. Since construction keeps every expression
+/// canonical, that is `expr` itself; the function exists for callers that
+/// simplify explicitly.
 AffineExpr simplifyAffineExpr(AffineExpr expr, unsigned numDims, unsigned numSymbols);
 
 /// Writes the linear form of `expr` into `flattened` (appended):

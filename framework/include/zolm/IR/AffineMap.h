@@ -72,13 +72,14 @@ public:
   /// `(d0, ..., dn-1) -> (d0, ..., dn-1)`.
   static AffineMap getMultiDimIdentityMap(unsigned numDims, ZolmContext *context);
   /// The identity on the last `results` of `dims` dimensions:
-  /// `(d0, d1, d2) -> (d1, d2)` for (3, 2). Requires dims >= results.
+  /// `(d0, d1, d2) -> (d1, d2)` for (3, 2). Requires dims >= results
+  /// (asserted; null otherwise).
   static AffineMap getMinorIdentityMap(unsigned dims, unsigned results, ZolmContext *context);
   /// `(d0, ..., dn-1) -> (d(targets[0]), ...)`.
   static AffineMap getMultiDimMapWithTargets(unsigned numDims, quarn::ArrayRef<unsigned> targets,
                                              ZolmContext *context);
   /// `(d0, ..., dn-1) -> (d(perm[0]), ..., d(perm[n-1]))`; perm must be a
-  /// permutation of 0..n-1 (asserted).
+  /// permutation of 0..n-1 (asserted; null otherwise).
   static AffineMap getPermutationMap(quarn::ArrayRef<unsigned> permutation, ZolmContext *context);
   static AffineMap getPermutationMap(quarn::ArrayRef<int64_t> permutation, ZolmContext *context);
 
@@ -204,7 +205,8 @@ inline quarn::hash_code hash_value(AffineMap map) {
 // Map utilities
 //===----------------------------------------------------------------------===//
 
-/// Each map result re-simplified (see simplifyAffineExpr).
+/// The map with each result simplified (see simplifyAffineExpr: the
+/// results of a map are already canonical, so this is the map itself).
 AffineMap simplifyAffineMap(AffineMap map);
 
 /// The inverse of a permutation-like map: for each dimension d, the first

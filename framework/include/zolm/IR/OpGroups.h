@@ -93,12 +93,20 @@ inline std::pair<unsigned, unsigned> segmentIndexAndLength(quarn::ArrayRef<int32
   return {unsigned(start), unsigned(length)};
 }
 
-/// The value part of the generated invariant check for one side (operands
-/// or results) of `op`: optional groups hold at most one value, and every
-/// value meets its group's constraint, named by its position among all
-/// values. `segmentSizes` is empty when the groups follow from the count.
-quarn::LogicalResult verifyValueGroups(Operation *op, quarn::ArrayRef<ValueGroup> groups,
-                                       quarn::ArrayRef<int32_t> segmentSizes, bool isOperand);
+/// Whether `numValues` values can fill `groups` by count alone.
+constexpr bool groupCountFits(quarn::ArrayRef<ValueGroup> groups, unsigned numValues) {
+  const unsigned variable = countVariableGroups(groups);
+  const unsigned singles = unsigned(groups.size()) - variable;
+  if (variable == 0) return numValues == singles;
+  return numValues >= singles && (variable == 1 || (numValues - singles) % variable == 0);
+}
+
+/// Reports why `numValues` values do not fill `groups` (OpDefinition.cpp).
+quarn::LogicalResult reportGroupCount(Operation *op, quarn::ArrayRef<ValueGroup> groups,
+                                      unsigned numValues, bool isOperand);
+/// "<operand|result> group starting at #<start> requires 0 or 1 element, but found <n>".
+quarn::LogicalResult reportOptionalGroupSize(Operation *op, bool isOperand, unsigned start,
+                                             unsigned length);
 
 } // namespace detail
 } // namespace zolm

@@ -58,6 +58,33 @@ template <typename OpT> struct OpPredicate {
 
 namespace detail {
 
+/// The value part of the invariant check for one side (operands or results):
+/// optional groups hold at most one value, and every value meets its group's
+/// constraint, named by its position among all values of that side.
+/// `segmentSizes` is empty when the groups follow from the count.
+template <size_t N>
+quarn::LogicalResult verifyValueGroups(Operation *op, const ValueGroup (&groups)[N],
+                                       quarn::ArrayRef<int32_t> segmentSizes, bool isOperand) {
+  const unsigned numValues = isOperand ? op->getNumOperands() : op->getNumResults();
+  if (segmentSizes.empty() && !groupCountFits(groups, numValues))
+    return reportGroupCount(op, groups, numValues, isOperand);
+  const quarn::StringRef valueKind = isOperand ? "operand" : "result";
+  for (unsigned index = 0; index < N; ++index) {
+    const ValueGroup &group = groups[index];
+    auto [start, length] = segmentSizes.empty()
+                               ? groupIndexAndLength(groups, index, numValues)
+                               : segmentIndexAndLength(segmentSizes, index, numValues);
+    if (group.kind == GroupKind::Optional && length > 1)
+      return reportOptionalGroupSize(op, isOperand, start, length);
+    if (!group.constraint) continue;
+    for (unsigned i = start; i < start + length; ++i) {
+      Type type = isOperand ? op->getOperand(i).getType() : op->getResult(i).getType();
+      if (quarn::failed(group.constraint->verify(op, type, valueKind, i))) return quarn::failure();
+    }
+  }
+  return quarn::success();
+}
+
 template <typename OpT> quarn::LogicalResult verifyGeneratedInvariants(OpT op) {
   Operation *operation = op.getOperation();
   using Props = PropertiesOf<OpT>;

@@ -36,18 +36,44 @@ template <template <typename> class... Traits> struct TraitList {};
 
 namespace OpTrait {
 
-/// Out-of-line checks shared by the traits (OpTraits.cpp).
+/// Out-of-line checks shared by the traits (OpTraits.cpp). The count checks
+/// compare inline and report out of line: verification of valid IR stays a
+/// few compares per trait.
 namespace impl {
-quarn::LogicalResult verifyNRegions(Operation *op, unsigned n);
-quarn::LogicalResult verifyAtLeastNRegions(Operation *op, unsigned n);
-quarn::LogicalResult verifyNResults(Operation *op, unsigned n);
-quarn::LogicalResult verifyAtLeastNResults(Operation *op, unsigned n);
-quarn::LogicalResult verifyNOperands(Operation *op, unsigned n);
-quarn::LogicalResult verifyAtLeastNOperands(Operation *op, unsigned n);
+quarn::LogicalResult reportCount(Operation *op, unsigned expected, unsigned found,
+                                 const char *noun, bool atLeast);
+inline quarn::LogicalResult verifyNRegions(Operation *op, unsigned n) {
+  unsigned found = op->getNumRegions();
+  return found == n ? quarn::success() : reportCount(op, n, found, "region", false);
+}
+inline quarn::LogicalResult verifyAtLeastNRegions(Operation *op, unsigned n) {
+  unsigned found = op->getNumRegions();
+  return found >= n ? quarn::success() : reportCount(op, n, found, "region", true);
+}
+inline quarn::LogicalResult verifyNResults(Operation *op, unsigned n) {
+  unsigned found = op->getNumResults();
+  return found == n ? quarn::success() : reportCount(op, n, found, "result", false);
+}
+inline quarn::LogicalResult verifyAtLeastNResults(Operation *op, unsigned n) {
+  unsigned found = op->getNumResults();
+  return found >= n ? quarn::success() : reportCount(op, n, found, "result", true);
+}
+inline quarn::LogicalResult verifyNOperands(Operation *op, unsigned n) {
+  unsigned found = op->getNumOperands();
+  return found == n ? quarn::success() : reportCount(op, n, found, "operand", false);
+}
+inline quarn::LogicalResult verifyAtLeastNOperands(Operation *op, unsigned n) {
+  unsigned found = op->getNumOperands();
+  return found >= n ? quarn::success() : reportCount(op, n, found, "operand", true);
+}
 quarn::LogicalResult verifyOperandSegments(Operation *op, quarn::ArrayRef<int32_t> sizes);
 quarn::LogicalResult verifyAtMostOneBlock(Operation *op);
 quarn::LogicalResult verifyNoRegionArguments(Operation *op);
-quarn::LogicalResult verifyIsTerminator(Operation *op);
+quarn::LogicalResult reportNotLastInBlock(Operation *op);
+inline quarn::LogicalResult verifyIsTerminator(Operation *op) {
+  Block *block = op->getBlock();
+  return block && &block->back() == op ? quarn::success() : reportNotLastInBlock(op);
+}
 quarn::LogicalResult verifyParentOneOf(Operation *op, quarn::ArrayRef<quarn::StringRef> names,
                                        quarn::ArrayRef<TypeID> parentIDs);
 quarn::LogicalResult verifyImplicitTerminator(Operation *op, quarn::StringRef terminatorName,

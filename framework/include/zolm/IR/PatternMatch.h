@@ -121,8 +121,8 @@ public:
   /// The ops the rewrite may create (possibly empty: not known).
   quarn::ArrayRef<OperationName> getGeneratedOps() const { return generatedOps; }
 
-  /// The name shown in rewrite logs: the class's qualified name unless the
-  /// pattern set its own.
+  /// The name shown in rewrite logs: `getDefaultPatternName` of the class
+  /// unless the pattern set its own.
   quarn::StringRef getDebugName() const { return debugName; }
   void setDebugName(quarn::StringRef name) { debugName = name.str(); }
   quarn::ArrayRef<std::string> getDebugLabels() const { return debugLabels; }
@@ -154,6 +154,21 @@ private:
   quarn::SmallVector<std::string, 0> debugLabels;
 };
 
+namespace detail {
+/// The default debug name of a pattern class named `typeName` (qualified):
+/// from its unnamed namespace on, so that a class in an unnamed namespace
+/// is "(anonymous namespace)::ClassName" whatever namespaces enclose it.
+inline quarn::StringRef trimPatternTypeName(quarn::StringRef typeName) {
+  size_t unnamed = typeName.find("(anonymous namespace)::");
+  return unnamed == quarn::StringRef::npos ? typeName : typeName.substr(unnamed);
+}
+} // namespace detail
+
+/// The debug name a pattern of class T gets unless it names itself.
+template <typename T> quarn::StringRef getDefaultPatternName() {
+  return detail::trimPatternTypeName(quarn::getTypeName<T>());
+}
+
 //===----------------------------------------------------------------------===//
 // RewritePattern
 //===----------------------------------------------------------------------===//
@@ -170,7 +185,7 @@ public:
   template <typename T, typename... Args> static std::unique_ptr<T> create(Args &&...args) {
     auto pattern = std::make_unique<T>(std::forward<Args>(args)...);
     if (pattern->getDebugName().empty())
-      pattern->setDebugName(quarn::getTypeName<T>());
+      pattern->setDebugName(getDefaultPatternName<T>());
     return pattern;
   }
 
@@ -510,7 +525,7 @@ public:
     requires(std::is_base_of_v<RewritePattern, T> && !std::is_same_v<T, RewritePattern>)
   RewritePatternSet &add(std::unique_ptr<T> pattern) {
     if (pattern->getDebugName().empty())
-      pattern->setDebugName(quarn::getTypeName<T>());
+      pattern->setDebugName(getDefaultPatternName<T>());
     patterns.push_back(std::move(pattern));
     return *this;
   }

@@ -18,6 +18,7 @@
 #include "zolm/IR/TypeID.h"
 #include "zolm/IR/ZolmContext.h"
 
+#include "quarn/ArrayRef.h"
 #include "quarn/LogicalResult.h"
 #include "quarn/STLExtras.h"
 
@@ -27,7 +28,9 @@
 
 namespace zolm {
 
+class Attribute;
 class InFlightDiagnostic;
+class Type;
 
 /// Reports one diagnostic; may be empty, in which case checks only fail.
 using EmitErrorFn = quarn::function_ref<InFlightDiagnostic()>;
@@ -90,6 +93,14 @@ public:
   }
 
   ImplType *getImpl() const { return static_cast<ImplType *>(BaseT::getImpl()); }
+
+  /// Sub-element hooks of kinds that hold other attributes or types; the
+  /// defaults say there is nothing to visit or replace.
+  void walkImmediateSubElements(quarn::function_ref<void(Attribute)>,
+                                quarn::function_ref<void(Type)>) const {}
+  ConcreteT replaceImmediateSubElements(quarn::ArrayRef<Attribute>, quarn::ArrayRef<Type>) const {
+    return static_cast<const ConcreteT &>(*this);
+  }
 
   static ConcreteT getFromOpaquePointer(const void *pointer) {
     return ConcreteT(BaseT::getFromOpaquePointer(pointer));

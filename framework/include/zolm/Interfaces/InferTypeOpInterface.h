@@ -28,6 +28,8 @@ namespace zolm {
 namespace detail {
 /// Compares the types `op` infers for itself with its result types.
 quarn::LogicalResult verifyInferredResultTypes(Operation *op);
+/// Reports that `inferred` is not compatible with `op`'s result types.
+quarn::LogicalResult reportInferredResultTypeMismatch(Operation *op, TypeRange inferred);
 /// Fills `types` with `numResults` copies of operand `index`'s type; fails
 /// (without a diagnostic) when there is no such operand.
 quarn::LogicalResult inferResultTypesFromOperand(ValueRange operands, unsigned index,
@@ -86,8 +88,17 @@ public:
 
   template <typename ConcreteOp> struct Trait : OpInterface::Trait<ConcreteOp> {
     static bool isCompatibleReturnTypes(TypeRange lhs, TypeRange rhs) { return lhs == rhs; }
+    /// Infers from the op's own pieces (with its location, so inference
+    /// reports its own failures) and compares with its result types.
     static quarn::LogicalResult verifyRegionTrait(Operation *op) {
-      return detail::verifyInferredResultTypes(op);
+      quarn::SmallVector<Type, 4> inferred;
+      if (quarn::failed(zolm::detail::inferReturnTypesOf<ConcreteOp>(
+              op->getContext(), op->getLoc(), ValueRange(op->getOperands()),
+              op->getDiscardableAttrDictionary(), InferTypeOpInterfaceTraits::propertiesOf<ConcreteOp>(op),
+              RegionRange(op->getRegions()), inferred)))
+        return quarn::failure();
+      if (ConcreteOp::isCompatibleReturnTypes(inferred, op->getResultTypes())) return quarn::success();
+      return detail::reportInferredResultTypeMismatch(op, inferred);
     }
   };
 };

@@ -12,6 +12,11 @@
 #include "zolm/Rewrite/GreedyPatternRewriteDriver.h"
 
 #include "quarn/LogicalResult.h"
+#include "quarn/StringRef.h"
+
+namespace quarn {
+class raw_ostream;
+}
 
 namespace zolm {
 
@@ -25,6 +30,15 @@ quarn::LogicalResult canonicalize(Operation *root, const FrozenRewritePatternSet
 /// The same with the patterns of `populateCanonicalizationPatterns`.
 quarn::LogicalResult canonicalize(Operation *root,
                                   const GreedyRewriteConfig &config = GreedyRewriteConfig());
+
+/// The canonicalize pass of a driver tool. `options` is a list of entries
+/// separated by commas or spaces: `max-iterations=N`, `max-rewrites=N`
+/// (N may be -1: no limit), `top-down=true|false`, `fold=true|false`, and
+/// `debug-rewrites`, which logs each fold, applied pattern, erased op and
+/// the outcome of each run to `log`. Fails only on a bad option, reported
+/// at `root`.
+quarn::LogicalResult runCanonicalizerPass(Operation *root, quarn::StringRef options,
+                                          quarn::raw_ostream &log);
 
 } // namespace zolm
 

@@ -65,7 +65,8 @@ AffineConstantExprStorage::construct(StorageUniquer::StorageAllocator &allocator
 void zolm::detail::ensureAffineStorageRegistered(StorageUniquer &uniquer, TypeID kind) {
   // Registration is idempotent and the probe is one shared lock; doing it on
   // first use keeps the context free of any knowledge of affine storage.
-  if (!uniquer.isParametricStorageRegistered(kind)) uniquer.registerParametricStorageType<void>(kind);
+  if (!uniquer.isParametricStorageRegistered(kind))
+    uniquer.registerParametricStorageType<void>(kind); // the storage type is not used
 }
 
 AffineExpr zolm::detail::getRawAffineBinaryOpExpr(AffineExprKind kind, AffineExpr lhs,
@@ -278,16 +279,22 @@ public:
     if (AffineExpr leaf = leafFn(expr)) return leaf;
     auto bin = quarn::dyn_cast<AffineBinaryOpExpr>(expr);
     if (!bin) return expr;
-    auto it = memo.find(expr);
-    if (it != memo.end()) return it->second;
+    // Small trees share little; skipping the table avoids its allocation.
+    const bool memoize = expr.getImpl()->treeSize >= kMemoThreshold;
+    if (memoize)
+      if (auto it = memo.find(expr); it != memo.end()) return it->second;
     AffineExpr lhs = rebuild(bin.getLHS());
     AffineExpr rhs = rebuild(bin.getRHS());
-    AffineExpr result = getAffineBinaryOpExpr(expr.getKind(), lhs, rhs);
-    memo.emplace(expr, result);
+    // Every node rebuilds to itself from its own operands.
+    AffineExpr result = lhs == bin.getLHS() && rhs == bin.getRHS()
+                            ? expr
+                            : getAffineBinaryOpExpr(expr.getKind(), lhs, rhs);
+    if (memoize) memo.emplace(expr, result);
     return result;
   }
 
 private:
+  static constexpr uint32_t kMemoThreshold = 16;
   /// Returns the replacement of `expr` or null to descend into it.
   quarn::function_ref<AffineExpr(AffineExpr)> leafFn;
   absl::flat_hash_map<AffineExpr, AffineExpr> memo;
@@ -421,7 +428,8 @@ static int64_t getSubtractedFactor(AffineExpr term) {
   if (term.getKind() != AffineExprKind::Mul) return 0;
   auto bin = AffineBinaryOpExpr(term);
   auto factor = quarn::dyn_cast<AffineConstantExpr>(bin.getRHS());
-  if (!factor || factor.getValue() >= 0 || factor.getValue() == std::numeric_limits<int64_t>::min() ||
+  if (!factor || factor.getValue() >= 0 ||
+      factor.getValue() == std::numeric_limits<int64_t>::min() ||
       quarn::isa<AffineConstantExpr>(bin.getLHS()) ||
       !canScaleLinearly(bin.getLHS(), factor.getValue()))
     return 0;
@@ -461,14 +469,16 @@ static void printExpr(AffineExpr expr, quarn::raw_ostream &os, Binding binding) 
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     int64_t factor = 0;
     AffineExpr subtracted;
-    if (auto c = quarn::dyn_cast<AffineConstantExpr>(rhs); c && c.getValue() < 0 && c.getValue() != kMin) {
-      os << " - " << -c.getValue();
+    auto constant = quarn::dyn_cast<AffineConstantExpr>(rhs);
+    if (constant && constant.getValue() < 0 && constant.getValue() != kMin) {
+      os << " - " << -constant.getValue();
     } else if (isNegation(rhs, subtracted)) {
       os << " - ";
       // `a - b floordiv 2` already means `a - (b floordiv 2)`; only a sum or
       // another negation needs parentheses.
       AffineExpr inner;
-      bool needParens = subtracted.getKind() == AffineExprKind::Add || isNegation(subtracted, inner);
+      bool needParens =
+          subtracted.getKind() == AffineExprKind::Add || isNegation(subtracted, inner);
       printExpr(subtracted, os, needParens ? Binding::Strong : Binding::Weak);
     } else if ((factor = getSubtractedFactor(rhs)) != 0) {
       os << " - ";

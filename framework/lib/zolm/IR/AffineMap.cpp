@@ -127,16 +127,21 @@ AffineMap AffineMap::getMultiDimMapWithTargets(unsigned numDims, ArrayRef<unsign
 
 template <typename Int>
 static AffineMap getPermutationMapImpl(ArrayRef<Int> permutation, ZolmContext *context) {
+  const size_t size = permutation.size();
+  SmallVector<bool, 8> seen(size, false);
   SmallVector<AffineExpr, 4> exprs;
-  exprs.reserve(permutation.size());
+  exprs.reserve(size);
   for (Int p : permutation) {
-    if constexpr (std::is_signed_v<Int>) assert(p >= 0 && "permutation entry out of range");
-    assert(size_t(p) < permutation.size() && "permutation entry out of range");
+    bool inRange = size_t(p) < size;
+    if constexpr (std::is_signed_v<Int>) inRange = inRange && p >= 0;
+    // Callers pass verified permutations; anything else gets no map rather
+    // than one that names dimensions it does not have.
+    assert(inRange && !seen[size_t(p)] && "not a permutation");
+    if (!inRange || seen[size_t(p)]) return AffineMap();
+    seen[size_t(p)] = true;
     exprs.push_back(getAffineDimExpr(unsigned(p), context));
   }
-  AffineMap map = AffineMap::get(unsigned(permutation.size()), 0, exprs, context);
-  assert(map.isPermutation() && "permutation entries must be distinct");
-  return map;
+  return AffineMap::get(unsigned(size), 0, exprs, context);
 }
 
 AffineMap AffineMap::getPermutationMap(ArrayRef<unsigned> permutation, ZolmContext *context) {
@@ -228,7 +233,8 @@ bool AffineMap::isSingleConstant() const {
 }
 
 bool AffineMap::isConstant() const {
-  return quarn::all_of(getResults(), [](AffineExpr e) { return quarn::isa<AffineConstantExpr>(e); });
+  return quarn::all_of(getResults(),
+                       [](AffineExpr e) { return quarn::isa<AffineConstantExpr>(e); });
 }
 
 int64_t AffineMap::getSingleConstantResult() const {

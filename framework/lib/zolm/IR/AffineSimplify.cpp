@@ -510,12 +510,11 @@ AffineExpr AffineExpr::operator%(int64_t value) const {
 //===----------------------------------------------------------------------===//
 
 AffineExpr zolm::simplifyAffineExpr(AffineExpr expr, unsigned numDims, unsigned numSymbols) {
+  // The operators leave nothing to simplify: every node, kept-unfolded ones
+  // included, is the canonical form of its operands.
   (void)numDims;
   (void)numSymbols;
-  if (!quarn::isa<AffineBinaryOpExpr>(expr)) return expr;
-  // Rebuilding through the operators is the identity on canonical input, so
-  // only nodes kept unfolded (and their ancestors) change.
-  return expr.replaceDimsAndSymbols({}, {});
+  return expr;
 }
 
 static quarn::LogicalResult flattenToColumns(AffineExpr expr, unsigned numDims,
@@ -584,7 +583,8 @@ AffineExpr zolm::getAffineExprFromFlatForm(ArrayRef<int64_t> flatExprs, unsigned
   }
   acc.constant += flatExprs.back();
   if (ok)
-    if (std::optional<LinearForm> form = merge(acc)) return buildCanonical(std::move(*form), context);
+    if (std::optional<LinearForm> form = merge(acc))
+      return buildCanonical(std::move(*form), context);
 
   // Some intermediate does not fit: sum the columns one by one instead, each
   // operator keeping what it cannot fold.

@@ -74,8 +74,20 @@ bool AsmPrinter::isBareIdentifier(StringRef name) {
 }
 
 void AsmPrinter::printString(StringRef string) {
+  // Printable ASCII stays as it is, apart from the quote and the backslash;
+  // every other byte (newlines too) becomes a backslash and two hex digits.
+  static constexpr char kHex[] = "0123456789ABCDEF";
   os << '"';
-  os.write_escaped(string, /*useHexEscapes=*/true);
+  for (char c : string) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      os << '\\' << c;
+    } else if (u >= 0x20 && u < 0x7F) {
+      os << c;
+    } else {
+      os << '\\' << kHex[u >> 4] << kHex[u & 15];
+    }
+  }
   os << '"';
 }
 

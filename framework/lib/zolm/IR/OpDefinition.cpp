@@ -3,6 +3,7 @@
 #include "zolm/IR/OpDefinition.h"
 
 #include "zolm/IR/OpImplementation.h"
+#include "zolm/IR/OpTraits.h"
 
 #include "quarn/ErrorHandling.h"
 #include "quarn/raw_ostream.h"
@@ -53,44 +54,24 @@ quarn::LogicalResult convertSegmentSizes(quarn::MutableArrayRef<int32_t> sizes, 
 
 bool hasExactlyOneBlock(Region &region) { return region.hasOneBlock(); }
 
-quarn::LogicalResult verifyValueGroups(Operation *op, quarn::ArrayRef<ValueGroup> groups,
-                                       quarn::ArrayRef<int32_t> segmentSizes, bool isOperand) {
-  const quarn::StringRef valueKind = isOperand ? "operand" : "result";
-  const unsigned numValues = isOperand ? op->getNumOperands() : op->getNumResults();
-  auto typeAt = [&](unsigned i) {
-    return isOperand ? op->getOperand(i).getType() : op->getResult(i).getType();
-  };
-
-  if (segmentSizes.empty()) {
-    // Without recorded sizes the count must fit the groups; ops normally
-    // state the same through a count trait that runs first.
-    const unsigned variable = countVariableGroups(groups);
-    const unsigned singles = unsigned(groups.size()) - variable;
-    if (variable == 0 && numValues != singles)
-      return isOperand ? OpTrait::impl::verifyNOperands(op, singles)
-                       : OpTrait::impl::verifyNResults(op, singles);
-    if (numValues < singles)
-      return isOperand ? OpTrait::impl::verifyAtLeastNOperands(op, singles)
-                       : OpTrait::impl::verifyAtLeastNResults(op, singles);
-    if (variable > 1 && (numValues - singles) % variable != 0)
-      return op->emitOpError() << "expects its " << (numValues - singles) << " variable " << valueKind
-                               << "s to split evenly over " << variable << " groups";
+quarn::LogicalResult reportGroupCount(Operation *op, quarn::ArrayRef<ValueGroup> groups,
+                                      unsigned numValues, bool isOperand) {
+  // Ops normally state the same through a count trait that runs first.
+  const unsigned variable = countVariableGroups(groups);
+  const unsigned singles = unsigned(groups.size()) - variable;
+  if (variable == 0 || numValues < singles) {
+    return OpTrait::impl::reportCount(op, singles, numValues, isOperand ? "operand" : "result",
+                                      /*atLeast=*/variable != 0);
   }
+  return op->emitOpError() << "expects its " << (numValues - singles) << " variable "
+                           << (isOperand ? "operands" : "results") << " to split evenly over "
+                           << variable << " groups";
+}
 
-  for (unsigned index = 0; index < groups.size(); ++index) {
-    const ValueGroup &group = groups[index];
-    auto [start, length] = segmentSizes.empty()
-                               ? groupIndexAndLength(groups, index, numValues)
-                               : segmentIndexAndLength(segmentSizes, index, numValues);
-    if (group.kind == GroupKind::Optional && length > 1)
-      return op->emitOpError() << valueKind << " group starting at #" << start
-                               << " requires 0 or 1 element, but found " << length;
-    if (!group.constraint) continue;
-    for (unsigned i = start; i < start + length; ++i)
-      if (quarn::failed(group.constraint->verify(op, typeAt(i), valueKind, i)))
-        return quarn::failure();
-  }
-  return quarn::success();
+quarn::LogicalResult reportOptionalGroupSize(Operation *op, bool isOperand, unsigned start,
+                                             unsigned length) {
+  return op->emitOpError() << (isOperand ? "operand" : "result") << " group starting at #" << start
+                           << " requires 0 or 1 element, but found " << length;
 }
 
 void printOpWithoutCustomAssembly(Operation *op, OpAsmPrinter &printer) {

@@ -17,50 +17,13 @@ namespace zolm {
 namespace OpTrait {
 namespace impl {
 
-namespace {
-/// "1 region" / "2 regions".
-struct Counted {
-  unsigned n;
-  const char *noun;
-};
-InFlightDiagnostic &operator<<(InFlightDiagnostic &diag, Counted c) {
-  diag << c.n << " " << c.noun;
-  if (c.n != 1) diag << "s";
-  return diag;
-}
-
-quarn::LogicalResult expectExactly(Operation *op, unsigned expected, unsigned found,
-                                   const char *noun) {
-  if (found == expected) return quarn::success();
+quarn::LogicalResult reportCount(Operation *op, unsigned expected, unsigned found,
+                                 const char *noun, bool atLeast) {
   InFlightDiagnostic diag = op->emitOpError();
-  diag << "expected " << Counted{expected, noun} << ", but found " << found;
+  diag << "expected " << expected << (atLeast ? " or more " : " ") << noun;
+  if (atLeast || expected != 1) diag << "s";
+  diag << ", but found " << found;
   return diag;
-}
-quarn::LogicalResult expectAtLeast(Operation *op, unsigned expected, unsigned found,
-                                   const char *noun) {
-  if (found >= expected) return quarn::success();
-  return op->emitOpError() << "expected " << expected << " or more " << noun << "s, but found "
-                           << found;
-}
-} // namespace
-
-quarn::LogicalResult verifyNRegions(Operation *op, unsigned n) {
-  return expectExactly(op, n, op->getNumRegions(), "region");
-}
-quarn::LogicalResult verifyAtLeastNRegions(Operation *op, unsigned n) {
-  return expectAtLeast(op, n, op->getNumRegions(), "region");
-}
-quarn::LogicalResult verifyNResults(Operation *op, unsigned n) {
-  return expectExactly(op, n, op->getNumResults(), "result");
-}
-quarn::LogicalResult verifyAtLeastNResults(Operation *op, unsigned n) {
-  return expectAtLeast(op, n, op->getNumResults(), "result");
-}
-quarn::LogicalResult verifyNOperands(Operation *op, unsigned n) {
-  return expectExactly(op, n, op->getNumOperands(), "operand");
-}
-quarn::LogicalResult verifyAtLeastNOperands(Operation *op, unsigned n) {
-  return expectAtLeast(op, n, op->getNumOperands(), "operand");
 }
 
 quarn::LogicalResult verifyOperandSegments(Operation *op, quarn::ArrayRef<int32_t> sizes) {
@@ -99,11 +62,8 @@ quarn::LogicalResult verifyNoRegionArguments(Operation *op) {
   return quarn::success();
 }
 
-quarn::LogicalResult verifyIsTerminator(Operation *op) {
-  Block *block = op->getBlock();
-  if (!block || &block->back() != op)
-    return op->emitOpError() << "must be the last operation of its block";
-  return quarn::success();
+quarn::LogicalResult reportNotLastInBlock(Operation *op) {
+  return op->emitOpError() << "must be the last operation of its block";
 }
 
 quarn::LogicalResult verifyParentOneOf(Operation *op, quarn::ArrayRef<quarn::StringRef> names,

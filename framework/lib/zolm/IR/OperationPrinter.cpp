@@ -367,14 +367,89 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
 }
 
 //===----------------------------------------------------------------------===//
+// The output stream
+//===----------------------------------------------------------------------===//
+
+/// Forwards to the real stream, except that the op name printed ahead of a
+/// registered op's hook can be taken back: an op without custom syntax has
+/// its hook print the generic form (with the name in quotes) instead. While
+/// held, the name waits here; any further output releases it.
+class NameHoldingStream : public quarn::raw_ostream {
+public:
+  explicit NameHoldingStream(quarn::raw_ostream &target) : target(target) {}
+  ~NameHoldingStream() override {
+    flush();
+    release();
+  }
+
+  void holdName(StringRef name) {
+    flush();
+    holding = true;
+    *this << name;
+  }
+  /// Drops the held name when nothing else was printed since; true if so.
+  bool retractName() {
+    if (!holding)
+      return false;
+    flush();
+    holding = false;
+    pending.clear();
+    return true;
+  }
+  void release() {
+    if (!holding)
+      return;
+    flush();
+    holding = false;
+    target.write(pending.data(), pending.size());
+    pending.clear();
+  }
+  bool isHolding() const { return holding; }
+
+private:
+  void write_impl(const char *data, size_t size) override {
+    if (holding) {
+      // The name arrives first; anything beyond it releases the hold.
+      pending.append(data, size);
+      if (pending.size() > heldLimit()) {
+        holding = false;
+        target.write(pending.data(), pending.size());
+        pending.clear();
+      }
+      return;
+    }
+    target.write(data, size);
+    position += size;
+  }
+  uint64_t current_pos() const override { return position + pending.size(); }
+  size_t heldLimit() const { return nameLength; }
+
+  quarn::raw_ostream &target;
+  std::string pending;
+  bool holding = false;
+  size_t nameLength = 0;
+  uint64_t position = 0;
+
+public:
+  void setHeldLength(size_t length) { nameLength = length; }
+};
+
+/// Owns the stream so that it exists before the printer base is built.
+struct StreamOwner {
+  explicit StreamOwner(quarn::raw_ostream &target) : stream(target) {}
+  NameHoldingStream stream;
+};
+
+//===----------------------------------------------------------------------===//
 // The printer
 //===----------------------------------------------------------------------===//
 
-class OperationPrinter : public OpAsmPrinter {
+class OperationPrinter : private StreamOwner, public OpAsmPrinter {
 public:
   OperationPrinter(quarn::raw_ostream &os, Operation *root, const OpPrintingFlags &flags,
                    bool forceGeneric, const AliasState *aliases)
-      : OpAsmPrinter(os), flags(flags), forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
+      : StreamOwner(os), OpAsmPrinter(stream), flags(flags),
+        forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
         names(root, flags.shouldUseLocalScope()), aliases(aliases) {}
 
   /// One op with its results and trailing location (no indentation).
@@ -435,6 +510,8 @@ private:
   SSANameState names;
   const AliasState *aliases;
   unsigned indent = 0;
+  /// The op whose bare name is held in the stream.
+  Operation *heldOp = nullptr;
   /// Default dialects of the enclosing ops, innermost last.
   std::vector<StringRef> defaultDialects{StringRef()};
 };
@@ -513,15 +590,30 @@ void OperationPrinter::printFullOperation(Operation *op) {
       name = name.drop_front(defaultDialect.size() + 1);
     else if (name.starts_with("builtin."))
       name = name.drop_front(8);
-    getStream() << name;
+    stream.setHeldLength(name.size());
+    stream.holdName(name);
+    heldOp = op;
     defaultDialects.push_back(getDefaultDialect(op));
     op->getName().getImpl()->printAssembly(op, *this, defaultDialect);
     defaultDialects.pop_back();
+    if (heldOp == op) {
+      heldOp = nullptr;
+      stream.release();
+    }
   }
   printOptionalLocationSpecifier(op->getLoc());
 }
 
 void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
+  // An op without custom syntax: its hook asks for the generic form right
+  // after the framework printed the bare name, which is taken back.
+  if (heldOp == op) {
+    heldOp = nullptr;
+    stream.retractName();
+  } else if (heldOp) {
+    heldOp = nullptr;
+    stream.release();
+  }
   quarn::raw_ostream &os = getStream();
   if (printOpName)
     printString(op->getName().getStringRef());

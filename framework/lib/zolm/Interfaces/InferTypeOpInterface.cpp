@@ -20,8 +20,12 @@ quarn::LogicalResult verifyInferredResultTypes(Operation *op) {
   auto iface = quarn::cast<InferTypeOpInterface>(op);
   quarn::SmallVector<Type, 4> inferred;
   if (quarn::failed(iface.inferReturnTypes(op->getLoc(), inferred))) return quarn::failure();
+  if (iface.isCompatibleReturnTypes(inferred, op->getResultTypes())) return quarn::success();
+  return reportInferredResultTypeMismatch(op, inferred);
+}
+
+quarn::LogicalResult reportInferredResultTypeMismatch(Operation *op, TypeRange inferred) {
   TypeRange actual = op->getResultTypes();
-  if (iface.isCompatibleReturnTypes(inferred, actual)) return quarn::success();
   InFlightDiagnostic diag = op->emitOpError();
   diag << "expected the inferred result types (";
   for (size_t i = 0; i < inferred.size(); ++i) diag << (i ? ", " : "") << inferred[i];
