@@ -1,4 +1,4 @@
-//===- AsmBench.cpp - Parse, verify and print against lexing --------------===//
+// Parse, verify and print against lexing
 //
 // Over generated IR of N ops (N = 10^4, 10^5, 10^6), each run measures:
 //
@@ -13,8 +13,7 @@
 //
 // The IR mixes registered ops with properties (test.prop_forms, when the
 // test dialect is built) and ops in the generic form with attributes.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/AsmParser/Lexer.h"
 #include "zolm/AsmParser/Parser.h"

@@ -1,4 +1,4 @@
-//===- IRCoreBench.cpp - Costs of the IR core against plain baselines ----===//
+// Costs of the IR core against plain baselines
 //
 // Each benchmark times its subject and a baseline in the same run and
 // reports the ratio (and the limit it must stay under) as counters:
@@ -13,8 +13,7 @@
 //                    absl::flat_hash_set of 1,000 entries.
 //  ReplaceAllUses    replacing a value with 10^6 uses, against 10^5 uses
 //                    (both from cold caches).
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/Block.h"
 #include "zolm/IR/Builders.h"
@@ -38,9 +37,9 @@
 #include <new>
 #include <vector>
 
-//===----------------------------------------------------------------------===//
+
 // Allocation counting
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 std::atomic<uint64_t> allocatedBytes{0};
@@ -82,9 +81,9 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-//===----------------------------------------------------------------------===//
+
 // A registered op with one property
-//===----------------------------------------------------------------------===//
+
 
 struct BenchProps {
   Attribute value;
@@ -198,9 +197,9 @@ struct BenchIR {
   Block *body;
 };
 
-//===----------------------------------------------------------------------===//
+
 // (1) Create and erase through the builder
-//===----------------------------------------------------------------------===//
+
 
 struct BaselineNode {
   BaselineNode *prev = nullptr, *next = nullptr;
@@ -265,9 +264,9 @@ void OpCreateErase(benchmark::State &state) {
 }
 BENCHMARK(OpCreateErase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-//===----------------------------------------------------------------------===//
+
 // (2) VectorType::get
-//===----------------------------------------------------------------------===//
+
 
 std::vector<std::vector<int64_t>> makeShapes(size_t count) {
   std::vector<std::vector<int64_t>> shapes;
@@ -318,9 +317,9 @@ void VectorTypeGet(benchmark::State &state) {
 }
 BENCHMARK(VectorTypeGet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-//===----------------------------------------------------------------------===//
+
 // (3) Replacing all uses is linear
-//===----------------------------------------------------------------------===//
+
 
 /// Pushes the working set out of the caches, so that both sizes start cold:
 /// otherwise 10^5 uses stay cache resident between repetitions and 10^6 do

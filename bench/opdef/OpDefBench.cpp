@@ -1,4 +1,4 @@
-//===- OpDefBench.cpp - Costs of the op-definition machinery --------------===//
+// Costs of the op-definition machinery
 //
 // Each figure is a ratio to a baseline measured in the same run:
 //  - verify: verifying 10^6 simple ops against a plain walk that reads each
@@ -6,8 +6,7 @@
 //  - inherent: getInherentAttr by name on ops with 1 and with 4 properties
 //    (the lookup must not grow with the number of properties);
 //  - interface: interface lookup on kinds with 1 and with 6 interfaces.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "TestDialect.h"
 #include "TestOps.h"

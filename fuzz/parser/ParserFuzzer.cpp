@@ -1,11 +1,10 @@
-//===- ParserFuzzer.cpp - The text parser on arbitrary bytes --------------===//
+// The text parser on arbitrary bytes
 //
 // Any input must give diagnostics or a module, never a crash, hang, leak or
 // assertion. Parsed modules are verified (part of the parse) and printed, so
 // the verifiers and printers of every registered dialect are reached too.
 // The unit test asm-fuzz-corpus replays the seed corpus through this entry.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "Registration.h"
 

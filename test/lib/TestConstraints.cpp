@@ -1,4 +1,4 @@
-//===- TestConstraints.cpp - Checkers of the test ops ---------------------===//
+// Checkers of the test ops
 
 #include "TestConstraints.h"
 

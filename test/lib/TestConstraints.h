@@ -1,9 +1,8 @@
-//===- TestConstraints.h - Constraints shared by the test ops ---*- C++ -*-===//
+// Constraints shared by the test ops
 //
 // The objects are defined next to their checker functions, which stay
 // private to TestConstraints.cpp; op tables refer to the objects.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_TESTCONSTRAINTS_H
 #define ZOLM_TEST_TESTCONSTRAINTS_H
 

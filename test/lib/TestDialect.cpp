@@ -1,4 +1,4 @@
-//===- TestDialect.cpp - Registration of the test dialect -----------------===//
+// Registration of the test dialect
 
 #include "TestDialect.h"
 

@@ -1,4 +1,4 @@
-//===- TestDialect.h - The `test` dialect ------------------------*- C++ -*-===//
+// The `test` dialect
 //
 // Ops that exercise the op-definition machinery (every property form, group
 // shape, trait and interface) for the unit and IR tests. Unknown `test.*`
@@ -8,8 +8,7 @@
 // registry extension:
 //   registry.addExtension<test::TestDialect>(
 //       +[](ZolmContext *, test::TestDialect *d) { d->addTestOperations<MyOp>(); });
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_TESTDIALECT_H
 #define ZOLM_TEST_TESTDIALECT_H
 

@@ -1,4 +1,4 @@
-//===- TestOps.cpp - The own logic of the test ops ------------------------===//
+// The own logic of the test ops
 
 #include "TestOps.h"
 
@@ -8,9 +8,9 @@
 namespace zolm {
 namespace test {
 
-//===----------------------------------------------------------------------===//
+
 // test.prop_forms
-//===----------------------------------------------------------------------===//
+
 
 bool PropFormsOp::sourceMatchesResult(PropFormsOp op) {
   return op.getSource().getType() == op.getResult().getType();
@@ -51,9 +51,9 @@ quarn::LogicalResult PropFormsOp::verify() const {
   return quarn::success();
 }
 
-//===----------------------------------------------------------------------===//
+
 // test.segments
-//===----------------------------------------------------------------------===//
+
 
 void SegmentsOp::build(OpBuilder &builder, OperationState &state, TypeRange resultTypes, Value base,
                        ValueRange indices, Value padding, AffineMap map, Value mask) {
@@ -88,9 +88,9 @@ void SegmentsOp::getEffects(Effects &effects) const {
                                                   &getOperation()->getOpOperand(0)));
 }
 
-//===----------------------------------------------------------------------===//
+
 // test.optional_operand, test.region, test.two_results, test.constant
-//===----------------------------------------------------------------------===//
+
 
 OpFoldResult OptionalOperandOp::fold(FoldAdaptor adaptor) const {
   if (Attribute acc = adaptor.getAcc()) return acc;
@@ -148,9 +148,9 @@ void InferIndexOp::build(OpBuilder &, OperationState &state, Value a, Value b, V
   addInferredResultTypes(state);
 }
 
-//===----------------------------------------------------------------------===//
+
 // test.effects
-//===----------------------------------------------------------------------===//
+
 
 void EffectsOp::getEffects(Effects &effects) const {
   Operation *op = getOperation();

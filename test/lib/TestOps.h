@@ -1,9 +1,8 @@
-//===- TestOps.h - Ops of the `test` dialect --------------------*- C++ -*-===//
+// Ops of the `test` dialect
 //
 // Each op exercises a part of the op-definition machinery; `test.prop_forms`
 // is the worked example of the guide in zolm/IR/OpDefinition.h.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_TESTOPS_H
 #define ZOLM_TEST_TESTOPS_H
 
@@ -32,11 +31,11 @@ namespace test {
 
 using Effects = quarn::SmallVectorImpl<MemoryEffects::EffectInstance>;
 
-//===----------------------------------------------------------------------===//
+
 // test.prop_forms: one property of each form, a single and a variadic
 // operand group, a type-relation predicate, its own verify (pos below 100)
 // and result-type inference (the result has the source's type).
-//===----------------------------------------------------------------------===//
+
 
 class PropFormsOp;
 
@@ -132,11 +131,11 @@ public:
   void getEffects(Effects &) const {}
 };
 
-//===----------------------------------------------------------------------===//
+
 // test.segments: four operand groups sized by `operandSegmentSizes`, an
 // optional result, the destination-style rule (the base is the init) and
 // the transfer and maskable interfaces.
-//===----------------------------------------------------------------------===//
+
 
 class SegmentsOp;
 
@@ -216,10 +215,10 @@ public:
   void getEffects(Effects &effects) const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // test.optional_operand: a single and an optional operand group (like a
 // reduction with an optional accumulator); folds to its accumulator.
-//===----------------------------------------------------------------------===//
+
 
 class OptionalOperandOp;
 template <typename Self> class OptionalOperandOpAccessors : public OpAccessors<Self> {
@@ -256,10 +255,10 @@ public:
   void getEffects(Effects &) const {}
 };
 
-//===----------------------------------------------------------------------===//
+
 // Region ops: test.region holds one block without arguments ending in
 // test.yield; its effects are those of its body.
-//===----------------------------------------------------------------------===//
+
 
 class YieldOp : public Op<YieldOp, OpTrait::ZeroRegions, OpTrait::ZeroResults,
                           OpTrait::ZeroSuccessors, OpTrait::VariadicOperands, OpTrait::OpInvariants,
@@ -322,9 +321,9 @@ public:
   static constexpr quarn::StringRef getOperationName() { return "test.isolated"; }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Result shapes, element-wise ops, constants.
-//===----------------------------------------------------------------------===//
+
 
 /// Two results named res1 and res2; folds both to its operands when it has two.
 class TwoResultsOp
@@ -396,9 +395,9 @@ public:
   static void build(OpBuilder &builder, OperationState &state, Value a, Value b, Value c);
 };
 
-//===----------------------------------------------------------------------===//
+
 // One op per remaining interface.
-//===----------------------------------------------------------------------===//
+
 
 /// Reads operand 0, writes operand 1, allocates its result on the stack.
 class EffectsOp : public Op<EffectsOp, OpTrait::ZeroRegions, OpTrait::OneResult,

@@ -1,4 +1,4 @@
-//===- DiagnosticVerifier.cpp - --verify-diagnostics ----------------------===//
+// --verify-diagnostics
 
 #include "DiagnosticVerifier.h"
 

@@ -1,4 +1,4 @@
-//===- DiagnosticVerifier.h - --verify-diagnostics ---------------*- C++ -*-===//
+// --verify-diagnostics
 //
 // Collects the diagnostics of one input chunk and compares them with the
 // expectations written in it:
@@ -11,8 +11,7 @@
 // An expectation is met by a diagnostic of its severity on its line whose
 // message contains the text. Every expectation must be met and every
 // diagnostic expected; `verify` reports the differences and fails.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TOOLS_ZOLM_OPT_DIAGNOSTICVERIFIER_H
 #define ZOLM_TOOLS_ZOLM_OPT_DIAGNOSTICVERIFIER_H
 

@@ -1,10 +1,9 @@
-//===- OptMain.cpp - The zolm-opt driver ----------------------------------===//
+// The zolm-opt driver
 //
 // zolm-opt [options] [input|-]: reads text or bytecode, verifies it, runs the
 // passes named on the command line in their order (verifying after each) and
 // prints the result.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "OptMain.h"
 

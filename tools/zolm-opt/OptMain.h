@@ -1,4 +1,4 @@
-//===- OptMain.h - The zolm-opt driver --------------------------*- C++ -*-===//
+// The zolm-opt driver
 #ifndef ZOLM_TOOLS_ZOLM_OPT_OPTMAIN_H
 #define ZOLM_TOOLS_ZOLM_OPT_OPTMAIN_H
 

@@ -1,4 +1,4 @@
-//===- PassRegistry.cpp - The passes zolm-opt can run ---------------------===//
+// The passes zolm-opt can run
 
 #include "PassRegistry.h"
 

@@ -1,11 +1,10 @@
-//===- PassRegistry.h - The passes zolm-opt can run -------------*- C++ -*-===//
+// The passes zolm-opt can run
 //
 // A pass is a function over the top-level op, named by the command-line flag
 // that runs it (`--canonicalize` runs the pass "canonicalize"; text after
 // `=` is handed to the pass as its options). A failing pass has reported
 // why. Passes register themselves in Registration.cpp.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TOOLS_ZOLM_OPT_PASSREGISTRY_H
 #define ZOLM_TOOLS_ZOLM_OPT_PASSREGISTRY_H
 

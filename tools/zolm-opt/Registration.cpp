@@ -1,10 +1,9 @@
-//===- Registration.cpp - What zolm-opt knows about -----------------------===//
+// What zolm-opt knows about
 //
 // Each library adds its line to the lists below (dialects, passes, bytecode),
 // guarded by the ZOLM_HAS_<library> definition that tools/zolm-opt/
 // CMakeLists.txt sets for every library target that exists.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "Registration.h"
 
@@ -13,7 +12,7 @@
 #include "zolm/IR/BuiltinDialect.h"
 #include "zolm/IR/DialectRegistry.h"
 
-//===--- Headers of the registered libraries ---------------------------===//
+// Headers of the registered libraries
 #ifdef ZOLM_HAS_ZolmTestDialect
 #include "TestDialect.h"
 #include "TestRewriteDialect.h"
@@ -21,7 +20,7 @@
 #ifdef ZOLM_HAS_ZolmRewrite
 #include "zolm/Rewrite/Canonicalizer.h"
 #endif
-//===--- End of headers ---------------------------------------------------===//
+// End of headers
 
 using namespace zolm;
 

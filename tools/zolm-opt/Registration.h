@@ -1,9 +1,8 @@
-//===- Registration.h - What zolm-opt knows about ---------------*- C++ -*-===//
+// What zolm-opt knows about
 //
 // The one place where dialects, passes and the bytecode format are made known
 // to the driver (and to the parser fuzzer, which links the same lists).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TOOLS_ZOLM_OPT_REGISTRATION_H
 #define ZOLM_TOOLS_ZOLM_OPT_REGISTRATION_H
 

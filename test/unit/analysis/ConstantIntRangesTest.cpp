@@ -1,4 +1,4 @@
-//===- ConstantIntRangesTest.cpp - Range construction and lattice ops -----===//
+// Range construction and lattice ops
 
 #include "zolm/Analysis/IntRange/ConstantIntRanges.h"
 

@@ -1,4 +1,4 @@
-//===- IntegerRelationTest.cpp - Emptiness, projection, constant bounds ---===//
+// Emptiness, projection, constant bounds
 
 #include "zolm/Analysis/Presburger/IntegerRelation.h"
 

@@ -1,4 +1,4 @@
-//===- SliceBoundsTest.cpp - Bounds of relation columns as affine maps ----===//
+// Bounds of relation columns as affine maps
 
 #include "zolm/Analysis/Presburger/IntegerRelation.h"
 #include "zolm/IR/AffineMap.h"

@@ -1,10 +1,9 @@
-//===- ValueBoundsConstraintSetTest.cpp - Columns, bounds and queries -----===//
+// Columns, bounds and queries
 //
 // Block arguments are the leaves here: no op models them, so what a query
 // knows comes from the affine maps of its variables and the structural facts
 // of shaped types. Op models are exercised through the IR tests.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 

@@ -1,4 +1,4 @@
-//===- AsmTestDialect.cpp - Custom syntax for the parser API tests --------===//
+// Custom syntax for the parser API tests
 
 #include "AsmTestDialect.h"
 

@@ -1,4 +1,4 @@
-//===- AsmTestDialect.h - Custom syntax for the parser API tests -*- C++ -*-===//
+// Custom syntax for the parser API tests
 //
 // A dialect whose unregistered ops (`asmtest.*`) parse and print through the
 // dialect's op hooks, each exercising a few calls of the custom-syntax API:
@@ -13,8 +13,7 @@
 //   asmtest.index [1, %j, -1]                   static: DenseI64ArrayAttr, index operands
 //   %r = asmtest.region (%a: T, ...) -> T {..}  one region with the arguments
 //   %r = asmtest.named : T                      one result of the type
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_UNIT_ASM_ASMTESTDIALECT_H
 #define ZOLM_TEST_UNIT_ASM_ASMTESTDIALECT_H
 

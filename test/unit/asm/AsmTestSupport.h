@@ -1,4 +1,4 @@
-//===- AsmTestSupport.h - Parse and print helpers for the tests -*- C++ -*-===//
+// Parse and print helpers for the tests
 #ifndef ZOLM_TEST_UNIT_ASM_ASMTESTSUPPORT_H
 #define ZOLM_TEST_UNIT_ASM_ASMTESTSUPPORT_H
 

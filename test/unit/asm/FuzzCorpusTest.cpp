@@ -1,10 +1,9 @@
-//===- FuzzCorpusTest.cpp - The fuzzer's seed corpus as a test ------------===//
+// The fuzzer's seed corpus as a test
 //
 // Runs the parser fuzzer's entry on every case of every IR test, and on
 // prefixes of each case (cut anywhere, they leave strings, lists and regions
 // unterminated). Any crash, leak or sanitizer report fails the test.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/AsmParser/SplitInputFile.h"
 

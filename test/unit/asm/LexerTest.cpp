@@ -1,4 +1,4 @@
-//===- LexerTest.cpp - Tokens of the textual IR ---------------------------===//
+// Tokens of the textual IR
 
 #include "zolm/AsmParser/Lexer.h"
 

@@ -1,9 +1,8 @@
-//===- ParserApiTest.cpp - The custom-syntax parser and printer API -------===//
+// The custom-syntax parser and printer API
 //
 // Custom syntax reaches the API through op parse hooks; the asmtest dialect's
 // ops each call a few of its functions (AsmTestDialect.h).
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AsmTestSupport.h"
 

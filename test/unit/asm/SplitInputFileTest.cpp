@@ -1,4 +1,4 @@
-//===- SplitInputFileTest.cpp - Independent cases in one file -------------===//
+// Independent cases in one file
 
 #include "zolm/AsmParser/SplitInputFile.h"
 

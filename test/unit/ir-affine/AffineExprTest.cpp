@@ -1,4 +1,4 @@
-//===- AffineExprTest.cpp - Canonical forms, printing, flat forms ---------===//
+// Canonical forms, printing, flat forms
 
 #include "AffineTestSupport.h"
 
@@ -279,11 +279,11 @@ TEST_F(AffineExprTest, PrintedTextReadsBack) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Random expressions: every construction is sound (it evaluates like the
 // operations that built it), canonical (rebuilding any node from its
 // operands gives that node back) and prints to text that reads back to it.
-//===----------------------------------------------------------------------===//
+
 
 struct Built {
   AffineExpr expr;

@@ -1,4 +1,4 @@
-//===- AffineMapCheckedTest.cpp - Diagnostics of AffineMap::getChecked ----===//
+// Diagnostics of AffineMap::getChecked
 
 #include "AffineTestSupport.h"
 

@@ -1,4 +1,4 @@
-//===- AffineMapTest.cpp - Map construction, queries and utilities --------===//
+// Map construction, queries and utilities
 
 #include "AffineTestSupport.h"
 

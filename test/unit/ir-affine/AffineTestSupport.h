@@ -1,4 +1,4 @@
-//===- AffineTestSupport.h - Shared helpers of the affine tests -*- C++ -*-===//
+// Shared helpers of the affine tests
 //
 // A fixture with d0..d3 and s0..s2 bound, printing to strings, and a small
 // reader of the textual expression form. The reader follows the usual
@@ -6,8 +6,7 @@
 // associative; unary minus on one operand; parentheses) and builds through
 // the public operators, as the IR parser does, so tests can check that
 // printed text reads back to the identical handle.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_UNIT_IR_AFFINE_AFFINETESTSUPPORT_H
 #define ZOLM_TEST_UNIT_IR_AFFINE_AFFINETESTSUPPORT_H
 

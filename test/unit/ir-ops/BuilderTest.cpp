@@ -1,4 +1,4 @@
-//===- BuilderTest.cpp - Insertion points, listeners, createOrFold --------===//
+// Insertion points, listeners, createOrFold
 
 #include "IRFixture.h"
 #include "TestOps.h"

@@ -1,4 +1,4 @@
-//===- DiagnosticsTest.cpp - Rendering, reporting and handler order -------===//
+// Rendering, reporting and handler order
 
 #include "zolm/IR/Builders.h"
 #include "zolm/IR/BuiltinAttributes.h"

@@ -1,10 +1,9 @@
-//===- IRFixture.h - Shared set-up of the IR core tests ---------*- C++ -*-===//
+// Shared set-up of the IR core tests
 //
 // A context, a builder, and a container op whose single block holds the IR
 // a test builds; the container is erased (with everything inside) at the end.
 // `expectUseListsIntact` cross-checks every operand against every use list.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_UNIT_IR_OPS_IRFIXTURE_H
 #define ZOLM_TEST_UNIT_IR_OPS_IRFIXTURE_H
 

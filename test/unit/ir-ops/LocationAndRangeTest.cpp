@@ -1,4 +1,4 @@
-//===- LocationAndRangeTest.cpp - Locations, value ranges, fold results ---===//
+// Locations, value ranges, fold results
 
 #include "IRFixture.h"
 

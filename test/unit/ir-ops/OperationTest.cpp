@@ -1,4 +1,4 @@
-//===- OperationTest.cpp - Layout, attributes, ownership, order, clone ----===//
+// Layout, attributes, ownership, order, clone
 
 #include "IRFixture.h"
 #include "TestOps.h"

@@ -1,12 +1,11 @@
-//===- TestOps.h - Hand-written op models for the IR core tests -*- C++ -*-===//
+// Hand-written op models for the IR core tests
 //
 // The IR core cannot lean on the op-definition templates (they build on it),
 // so these tests register op kinds through a small hand-written model: an
 // optional single inherent attribute `value` (an IntegerAttr property with an
 // optional default), optional fold behaviour and trait answers. The dialect
 // `tops` materialises constants as `tops.const`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_UNIT_IR_OPS_TESTOPS_H
 #define ZOLM_TEST_UNIT_IR_OPS_TESTOPS_H
 

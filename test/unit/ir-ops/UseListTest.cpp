@@ -1,4 +1,4 @@
-//===- UseListTest.cpp - Use lists under replace, erase, move, resize -----===//
+// Use lists under replace, erase, move, resize
 
 #include "IRFixture.h"
 

@@ -1,4 +1,4 @@
-//===- AttributePrintingTest.cpp - Textual form of builtin attributes -----===//
+// Textual form of builtin attributes
 
 #include "TestHelpers.h"
 

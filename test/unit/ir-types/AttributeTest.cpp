@@ -1,4 +1,4 @@
-//===- AttributeTest.cpp - Builtin attributes: values and lookups ---------===//
+// Builtin attributes: values and lookups
 
 #include "TestHelpers.h"
 

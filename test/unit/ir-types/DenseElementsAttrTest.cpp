@@ -1,4 +1,4 @@
-//===- DenseElementsAttrTest.cpp - Dense constants ------------------------===//
+// Dense constants
 
 #include "TestHelpers.h"
 

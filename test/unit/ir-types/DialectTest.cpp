@@ -1,4 +1,4 @@
-//===- DialectTest.cpp - Loading, registry extensions, promises -----------===//
+// Loading, registry extensions, promises
 
 #include "zolm/IR/BuiltinDialect.h"
 #include "zolm/IR/Dialect.h"

@@ -1,4 +1,4 @@
-//===- MemRefLayoutTest.cpp - Strides, offsets, canonical layouts ---------===//
+// Strides, offsets, canonical layouts
 
 #include "TestHelpers.h"
 

@@ -1,9 +1,8 @@
-//===- RoundTripTest.cpp - The parser reads back what the printer writes --===//
+// The parser reads back what the printer writes
 //
 // Each text is parsed, printed, and must come back unchanged: both sides of
 // the builtin syntax agree.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "TestHelpers.h"
 

@@ -1,4 +1,4 @@
-//===- TestHelpers.h - Shared helpers of the ir-types tests -----*- C++ -*-===//
+// Shared helpers of the ir-types tests
 #ifndef ZOLM_TEST_UNIT_IR_TYPES_TESTHELPERS_H
 #define ZOLM_TEST_UNIT_IR_TYPES_TESTHELPERS_H
 

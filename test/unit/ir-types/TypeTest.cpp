@@ -1,4 +1,4 @@
-//===- TypeTest.cpp - Builtin types: getters, queries, printing -----------===//
+// Builtin types: getters, queries, printing
 
 #include "TestHelpers.h"
 

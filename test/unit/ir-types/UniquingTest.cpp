@@ -1,4 +1,4 @@
-//===- UniquingTest.cpp - Identity of uniqued storage, TypeIDs, interfaces ===//
+// Identity of uniqued storage, TypeIDs, interfaces
 
 #include "TestHelpers.h"
 

@@ -1,4 +1,4 @@
-//===- BuildersTest.cpp - create, generic builders, creation, folds -------===//
+// create, generic builders, creation, folds
 
 #include "OpDefTestSupport.h"
 

@@ -1,9 +1,8 @@
-//===- ClaimMismatch.cpp - Must not compile -------------------------------===//
+// Must not compile
 //
 // Built only by the compile-failure tests of CMakeLists.txt: registering an
 // op whose hook claims disagree with what it defines is a build error.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/OpDefinition.h"
 

@@ -1,4 +1,4 @@
-//===- InterfacesTest.cpp - Interface lookup, models and defaults ---------===//
+// Interface lookup, models and defaults
 
 #include "OpDefTestSupport.h"
 

@@ -1,9 +1,8 @@
-//===- OpDefTestSupport.h - Fixture of the op-definition tests ---*- C++ -*-===//
+// Fixture of the op-definition tests
 //
 // A context with the test dialect, a free block to build ops into (its
 // arguments provide values of any type) and capture of every diagnostic.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_TEST_UNIT_OPDEF_OPDEFTESTSUPPORT_H
 #define ZOLM_TEST_UNIT_OPDEF_OPDEFTESTSUPPORT_H
 

@@ -1,9 +1,8 @@
-//===- PropertiesBytecodeTest.cpp - Properties through reader and writer --===//
+// Properties through reader and writer
 //
 // A writer that records what it is given and a reader that replays it stand
 // in for the bytecode file, so the order and kind of every entry show.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "OpDefTestSupport.h"
 

@@ -1,4 +1,4 @@
-//===- PropertiesTest.cpp - Records driven by their field tables ----------===//
+// Records driven by their field tables
 
 #include "OpDefTestSupport.h"
 

@@ -1,4 +1,4 @@
-//===- VerifierTest.cpp - Trait order, invariant checks, region checks ----===//
+// Trait order, invariant checks, region checks
 
 #include "OpDefTestSupport.h"
 

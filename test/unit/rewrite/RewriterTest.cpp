@@ -176,9 +176,9 @@ TEST_F(RewriterTest, CreateOrFoldTellsTheListenerOnlyWhatStays) {
   EXPECT_TRUE(quarn::isa<test::rewrite::HalfOp>(results[0].getDefiningOp()));
 }
 
-//===----------------------------------------------------------------------===//
+
 // Match failures
-//===----------------------------------------------------------------------===//
+
 
 class MatchFailureTest : public RewriteTest {};
 

@@ -1,4 +1,4 @@
-//===- IntRangeAnalysis.h - Integer range inference over IR -----*- C++ -*-===//
+// Integer range inference over IR
 //
 // Runs `InferIntRangeInterface` forward over the ops nested in a root, in
 // program order (an op before its regions, so every operand's producer has
@@ -6,8 +6,7 @@
 // inferred range count as the maximal range of their storage width; results
 // that an op reports more than once get the union. Values defined by ops
 // without the interface, and block arguments, stay unknown.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_INTRANGEANALYSIS_H
 #define ZOLM_ANALYSIS_INTRANGEANALYSIS_H
 

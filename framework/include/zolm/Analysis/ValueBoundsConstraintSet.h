@@ -1,4 +1,4 @@
-//===- ValueBoundsConstraintSet.h - Bounds of index values ------*- C++ -*-===//
+// Bounds of index values
 //
 // A value-bounds constraint set is an integer relation whose columns stand
 // for index-typed SSA values or dimensions of shaped values ("value dims"),
@@ -24,8 +24,7 @@
 // conservative bounds (the relation then over-approximates, so every bound
 // read from it still holds); otherwise the set records the loss and its
 // query helpers fail.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_VALUEBOUNDSCONSTRAINTSET_H
 #define ZOLM_ANALYSIS_VALUEBOUNDSCONSTRAINTSET_H
 

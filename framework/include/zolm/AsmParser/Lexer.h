@@ -1,11 +1,10 @@
-//===- Lexer.h - Tokens of the textual IR ------------------------*- C++ -*-===//
+// Tokens of the textual IR
 //
 // Splits a buffer into tokens. The lexer never owns the buffer and never reads
 // past its end (the buffer need not be NUL-terminated). Malformed input gives
 // an `error` token; `getErrorMessage` says why, and the parser reports it at
 // the token's location.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ASMPARSER_LEXER_H
 #define ZOLM_ASMPARSER_LEXER_H
 

@@ -1,10 +1,9 @@
-//===- Parser.h - Reading textual IR ----------------------------*- C++ -*-===//
+// Reading textual IR
 //
 // Entry points of the textual parser. Every failure is reported through the
 // context's diagnostic engine (with `file:line:col` locations) and leaves
 // nothing behind: a failed parse adds no op to the destination block.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ASMPARSER_PARSER_H
 #define ZOLM_ASMPARSER_PARSER_H
 

@@ -1,10 +1,9 @@
-//===- SplitInputFile.h - Independent cases in one file ---------*- C++ -*-===//
+// Independent cases in one file
 //
 // A file may hold several independent cases separated by marker lines
 // (`// -----`). Each chunk is a view into the original buffer, so locations in
 // it still give line numbers of the whole file.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ASMPARSER_SPLITINPUTFILE_H
 #define ZOLM_ASMPARSER_SPLITINPUTFILE_H
 

@@ -1,10 +1,9 @@
-//===- Token.h - One token of the textual IR --------------------*- C++ -*-===//
+// One token of the textual IR
 //
 // A token is a kind and the exact characters it covers in the source buffer;
 // it owns nothing and lives as long as the buffer. Values (integers, floats,
 // string contents) are decoded on demand so that lexing stays a plain scan.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ASMPARSER_TOKEN_H
 #define ZOLM_ASMPARSER_TOKEN_H
 

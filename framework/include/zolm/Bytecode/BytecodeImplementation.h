@@ -1,4 +1,4 @@
-//===- BytecodeImplementation.h - Reader and writer seen by dialects -*- C++ -*-===//
+// Reader and writer seen by dialects
 //
 // What an op's (or a dialect's) own bytecode encoding calls. The bytecode
 // reader and writer implement these interfaces; a dialect sees only them.
@@ -6,8 +6,7 @@
 // Reading never trusts the input: every read reports a failure (with a
 // diagnostic from the reader) instead of producing a bad value, and the
 // typed reads also reject entries of another kind.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_BYTECODE_BYTECODEIMPLEMENTATION_H
 #define ZOLM_BYTECODE_BYTECODEIMPLEMENTATION_H
 

@@ -1,4 +1,4 @@
-//===- BytecodeOpInterface.h - Ops that encode their properties --*- C++ -*-===//
+// Ops that encode their properties
 //
 // An op's properties are encoded as its fields in record order: required
 // fields with the writer's attribute write, the others with its optional
@@ -9,8 +9,7 @@
 // Ops list `BytecodeOpInterface::Trait`, whose `readProperties` and
 // `writeProperties` run that encoding from the op's field table; an op with
 // another encoding defines its own (they hide the trait's).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_BYTECODE_BYTECODEOPINTERFACE_H
 #define ZOLM_BYTECODE_BYTECODEOPINTERFACE_H
 

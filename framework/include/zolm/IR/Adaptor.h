@@ -1,4 +1,4 @@
-//===- Adaptor.h - Views of an op before it exists --------------*- C++ -*-===//
+// Views of an op before it exists
 //
 // A generic adaptor gives the accessors of an op over pieces that need no
 // op: an operand range, the attribute dictionary, a copy of the properties
@@ -16,8 +16,7 @@
 //     using OpGenericAdaptor<FooOp, RangeT>::OpGenericAdaptor;
 //   };
 //   using FooOpAdaptor = FooOpGenericAdaptor<ValueRange>;
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_ADAPTOR_H
 #define ZOLM_IR_ADAPTOR_H
 

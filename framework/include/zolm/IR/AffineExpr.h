@@ -1,4 +1,4 @@
-//===- AffineExpr.h - Uniqued affine expressions ----------------*- C++ -*-===//
+// Uniqued affine expressions
 //
 // An `AffineExpr` is a pointer-sized handle to an expression over dimensions
 // (`d0`, `d1`, ...), symbols (`s0`, ...) and 64-bit constants, combined with
@@ -23,8 +23,7 @@
 // Constant folding never wraps: an operation whose result does not fit in
 // 64 bits (or divides by zero) is kept unfolded. Expressions live as long as
 // their context.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_AFFINEEXPR_H
 #define ZOLM_IR_AFFINEEXPR_H
 

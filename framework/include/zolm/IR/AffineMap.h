@@ -1,4 +1,4 @@
-//===- AffineMap.h - Uniqued affine maps ------------------------*- C++ -*-===//
+// Uniqued affine maps
 //
 // An `AffineMap` `(d0, ..., dn-1)[s0, ..., sm-1] -> (e0, ..., ek-1)` takes n
 // dimensions and m symbols (together its inputs) to k result expressions.
@@ -8,8 +8,7 @@
 // Results are canonical affine expressions (AffineExpr.h), so the printed
 // form reads back to the identical map: `(d0, d1)[s0] -> (d1, d0 + s0)`,
 // `() -> ()`, `(d0) -> (0)`, `(d0) -> (d0 floordiv 2, d0 mod 4, -d0)`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_AFFINEMAP_H
 #define ZOLM_IR_AFFINEMAP_H
 
@@ -201,9 +200,9 @@ inline quarn::hash_code hash_value(AffineMap map) {
   return quarn::hash_value(map.getAsOpaquePointer());
 }
 
-//===----------------------------------------------------------------------===//
+
 // Map utilities
-//===----------------------------------------------------------------------===//
+
 
 /// The map with each result simplified (see simplifyAffineExpr: the
 /// results of a map are already canonical, so this is the map itself).

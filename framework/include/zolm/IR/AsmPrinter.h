@@ -1,4 +1,4 @@
-//===- AsmPrinter.h - Printing types and attributes -------------*- C++ -*-===//
+// Printing types and attributes
 //
 // `AsmPrinter` writes types and attributes in their textual syntax, which
 // the parser reads back exactly. It holds no SSA state; the op printer
@@ -9,8 +9,7 @@
 // `DialectAsmPrinter` is what a dialect's `printAttribute`/`printType` hooks
 // receive: the framework has already written "#<dialect>." (or "!<dialect>.")
 // and the dialect writes the rest (`kind<add>`).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_ASMPRINTER_H
 #define ZOLM_IR_ASMPRINTER_H
 

@@ -1,12 +1,11 @@
-//===- AttributeSupport.h - Attribute kinds and storage ----------*- C++ -*-===//
+// Attribute kinds and storage
 //
 // `AbstractAttribute` is the registration record of one attribute kind in a
 // context: its dialect, TypeID, interface map, trait query, name, and the
 // kind's own mnemonic and short printer when it has them (the default
 // dialect printer uses those). `AttributeStorage` is the base of every
 // attribute's uniqued storage and points at its kind's record.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_ATTRIBUTESUPPORT_H
 #define ZOLM_IR_ATTRIBUTESUPPORT_H
 

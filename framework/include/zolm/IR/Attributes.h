@@ -1,4 +1,4 @@
-//===- Attributes.h - The Attribute handle ----------------------*- C++ -*-===//
+// The Attribute handle
 //
 // An `Attribute` is a pointer-sized handle to uniqued, immutable storage:
 // equal attributes are the same object. A default `Attribute` is null.
@@ -25,8 +25,7 @@
 // registered with `addAttributes<KindAttr>()`. The framework prints
 // "#vector." and then asks the dialect's `printAttribute`, whose default
 // writes the mnemonic and calls `print`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_ATTRIBUTES_H
 #define ZOLM_IR_ATTRIBUTES_H
 
@@ -153,9 +152,9 @@ template <typename T> void registerAttributeKind(Dialect &dialect) {
 }
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // NamedAttribute
-//===----------------------------------------------------------------------===//
+
 
 /// A (name, value) pair; the name is a uniqued StringAttr, so comparing names
 /// for equality is a pointer compare. Ordered by the name's characters.

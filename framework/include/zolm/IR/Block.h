@@ -1,10 +1,9 @@
-//===- Block.h - A list of operations with arguments ------------*- C++ -*-===//
+// A list of operations with arguments
 //
 // A block owns its operations (an intrusive list: O(1) insert and remove) and
 // its arguments. Regions own blocks. Operations carry an order index inside
 // their block, kept lazily, so `Operation::isBeforeInBlock` is O(1) amortized.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BLOCK_H
 #define ZOLM_IR_BLOCK_H
 

@@ -1,4 +1,4 @@
-//===- Builders.h - Builders of types, attributes and ops -------*- C++ -*-===//
+// Builders of types, attributes and ops
 //
 // `Builder` is a context plus shorthands for common types and attributes.
 // `OpBuilder` adds an insertion point, a (block, iterator) pair: new ops go
@@ -13,8 +13,7 @@
 // a folded Value replaces it, an Attribute is materialised as a constant
 // through the op's dialect at the insertion point (the op stays when that
 // gives nothing), an in-place fold keeps it.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILDERS_H
 #define ZOLM_IR_BUILDERS_H
 
@@ -41,9 +40,9 @@
 namespace zolm {
 class IRMapping;
 
-//===----------------------------------------------------------------------===//
+
 // Builder
-//===----------------------------------------------------------------------===//
+
 
 class Builder {
 public:
@@ -125,9 +124,9 @@ protected:
   ZolmContext *context;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OpBuilder
-//===----------------------------------------------------------------------===//
+
 
 class OpBuilder : public Builder {
 public:
@@ -318,9 +317,9 @@ private:
   Block::iterator insertPoint;
 };
 
-//===----------------------------------------------------------------------===//
+
 // ImplicitLocOpBuilder
-//===----------------------------------------------------------------------===//
+
 
 /// An OpBuilder that supplies one location to everything it creates.
 class ImplicitLocOpBuilder : public OpBuilder {

@@ -1,9 +1,8 @@
-//===- BuiltinAttributeInterfaces.h - Attributes with a type ----*- C++ -*-===//
+// Attributes with a type
 //
 // `TypedAttr` is implemented by attributes that carry a type: integers,
 // floats, dense elements, and dialect constants such as poison values.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINATTRIBUTEINTERFACES_H
 #define ZOLM_IR_BUILTINATTRIBUTEINTERFACES_H
 

@@ -1,4 +1,4 @@
-//===- BuiltinAttributes.h - The attributes of the builtin dialect -*- C++ -*-===//
+// The attributes of the builtin dialect
 //
 // Scalars (integer, float, bool, string, unit, type), aggregates (array,
 // dictionary), references (symbols), affine maps, strided layouts, and the
@@ -8,8 +8,7 @@
 // Getters that the parser or generic builders can reach with unfit
 // parameters return null instead of asserting (an integer attribute from an
 // APInt of the wrong width, a float from other semantics).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINATTRIBUTES_H
 #define ZOLM_IR_BUILTINATTRIBUTES_H
 
@@ -48,9 +47,9 @@ struct SymbolRefAttrStorage;
 struct TypeAttrStorage;
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // StringAttr: uniqued strings, also the interned names of the IR
-//===----------------------------------------------------------------------===//
+
 
 class StringAttr : public AttrBase<StringAttr, Attribute, detail::StringAttrStorage> {
 public:
@@ -83,9 +82,9 @@ public:
   bool operator<(StringAttr other) const { return compare(other) < 0; }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Numbers
-//===----------------------------------------------------------------------===//
+
 
 /// An integer value of an integer or index type; the APInt has the type's
 /// width (64 for index).
@@ -145,9 +144,9 @@ public:
   double getValueAsDouble() const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Simple wrappers
-//===----------------------------------------------------------------------===//
+
 
 class UnitAttr : public AttrBase<UnitAttr, Attribute, AttributeStorage> {
 public:
@@ -164,9 +163,9 @@ public:
   Type getValue() const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Aggregates
-//===----------------------------------------------------------------------===//
+
 
 class ArrayAttr : public AttrBase<ArrayAttr, Attribute, detail::ArrayAttrStorage> {
 public:
@@ -223,9 +222,9 @@ public:
   iterator end() const { return getValue().end(); }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Symbols
-//===----------------------------------------------------------------------===//
+
 
 /// `@root::@nested...`; a FlatSymbolRefAttr has no nested part.
 class SymbolRefAttr : public AttrBase<SymbolRefAttr, Attribute, detail::SymbolRefAttrStorage> {
@@ -254,9 +253,9 @@ public:
   quarn::StringRef getValue() const { return getRootReference().getValue(); }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Layouts and maps
-//===----------------------------------------------------------------------===//
+
 
 /// An affine map value (`affine_map<(d0) -> (d0)>`).
 class AffineMapAttr : public AttrBase<AffineMapAttr, Attribute, detail::OpaquePointerAttrStorage> {
@@ -285,9 +284,9 @@ public:
   AffineMap getAffineMap() const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Dense arrays: `array<i64: 1, 2>`
-//===----------------------------------------------------------------------===//
+
 
 /// A flat array of plain numbers of one element type (i1, i8, i16, i32,
 /// i64, f32 or f64), stored as packed C++ values.

@@ -1,10 +1,9 @@
-//===- BuiltinDialect.h - The dialect every context loads -------*- C++ -*-===//
+// The dialect every context loads
 //
 // The builtin dialect owns the builtin types and attributes, the location
 // attributes and `builtin.module`. Every ZolmContext loads it on creation,
 // so builtin kinds are always usable.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINDIALECT_H
 #define ZOLM_IR_BUILTINDIALECT_H
 

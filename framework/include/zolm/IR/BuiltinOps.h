@@ -1,11 +1,10 @@
-//===- BuiltinOps.h - builtin.module ----------------------------*- C++ -*-===//
+// builtin.module
 //
 // `builtin.module`: the top-level container. One region holding one block
 // without arguments and without a terminator; isolated from above; an
 // optional symbol name. Syntax: `module @name attributes {...} { ... }`, the
 // name and the attribute clause optional.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINOPS_H
 #define ZOLM_IR_BUILTINOPS_H
 

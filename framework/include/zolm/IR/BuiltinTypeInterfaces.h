@@ -1,4 +1,4 @@
-//===- BuiltinTypeInterfaces.h - ShapedType, element types ------*- C++ -*-===//
+// ShapedType, element types
 //
 // `ShapedType` views vectors, memrefs and tensors alike: an element type and,
 // when ranked, a shape whose dynamic sizes are `kDynamic`. Rank and shape
@@ -6,8 +6,7 @@
 //
 // `VectorElementTypeInterface` marks the types a vector may hold (integers,
 // index, floats, and any other kind that lists it).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINTYPEINTERFACES_H
 #define ZOLM_IR_BUILTINTYPEINTERFACES_H
 

@@ -1,4 +1,4 @@
-//===- BuiltinTypes.h - The types of the builtin dialect --------*- C++ -*-===//
+// The types of the builtin dialect
 //
 // Integers of any width 0..2^24-1 and signedness, index, floats, none,
 // token, complex, function types, and the shaped types: vectors (static
@@ -8,8 +8,7 @@
 // The plain `get` of a parametric type asserts valid parameters (a
 // programmer error); `getChecked(emitError, ...)` reports and returns null,
 // for parsers and other code facing untrusted input.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_BUILTINTYPES_H
 #define ZOLM_IR_BUILTINTYPES_H
 
@@ -43,9 +42,9 @@ struct VectorTypeStorage;
 
 class AffineMap;
 
-//===----------------------------------------------------------------------===//
+
 // Scalars
-//===----------------------------------------------------------------------===//
+
 
 class IntegerType
     : public TypeBase<IntegerType, Type, detail::IntegerTypeStorage,
@@ -154,9 +153,9 @@ public:
   FunctionType clone(quarn::ArrayRef<Type> inputs, quarn::ArrayRef<Type> results) const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Vectors
-//===----------------------------------------------------------------------===//
+
 
 /// A vector of static sizes (0 allowed) with a scalable flag per dimension: a
 /// scalable dimension holds its size times the run-time `vscale`. Rank 0 is
@@ -219,9 +218,9 @@ public:
   };
 };
 
-//===----------------------------------------------------------------------===//
+
 // Tensors
-//===----------------------------------------------------------------------===//
+
 
 /// Ranked or unranked tensors.
 class TensorType : public ShapedType {
@@ -262,9 +261,9 @@ public:
   Type getElementType() const;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Memrefs
-//===----------------------------------------------------------------------===//
+
 
 /// The layout of a memref: null (the identity), an `AffineMapAttr` or a
 /// `StridedLayoutAttr`. A null handle is a valid layout here.

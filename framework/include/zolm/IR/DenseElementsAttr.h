@@ -1,4 +1,4 @@
-//===- DenseElementsAttr.h - Constant vectors and tensors -------*- C++ -*-===//
+// Constant vectors and tensors
 //
 // `DenseElementsAttr` holds one value per element of a statically shaped
 // vector or tensor of integers, index or floats, in row-major order. A
@@ -13,8 +13,7 @@
 // `getValues<T>()` reads the elements as T = Attribute (IntegerAttr or
 // FloatAttr), APInt, APFloat, bool, int64_t (sign-extended; zero-extended
 // for unsigned types), uint64_t or double, splats expanded to every element.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_DENSEELEMENTSATTR_H
 #define ZOLM_IR_DENSEELEMENTSATTR_H
 

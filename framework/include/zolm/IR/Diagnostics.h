@@ -1,4 +1,4 @@
-//===- Diagnostics.h - Diagnostics, handlers and source buffers -*- C++ -*-===//
+// Diagnostics, handlers and source buffers
 //
 // A `Diagnostic` is a location, a severity, a message built by streaming
 // arguments, and attached notes. Diagnostics are emitted through the
@@ -22,8 +22,7 @@
 // location (directly, as a name location's child or inside a fused location)
 // is rendered by its textual form instead: `loc("name"): error: text`,
 // `loc(unknown): error: text`, without a source line.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_DIAGNOSTICS_H
 #define ZOLM_IR_DIAGNOSTICS_H
 
@@ -59,9 +58,9 @@ enum class DiagnosticSeverity { Note, Warning, Error, Remark };
 /// "note", "warning", "error" or "remark".
 quarn::StringRef getSeverityName(DiagnosticSeverity severity);
 
-//===----------------------------------------------------------------------===//
+
 // Diagnostic
-//===----------------------------------------------------------------------===//
+
 
 class Diagnostic {
 public:
@@ -124,9 +123,9 @@ private:
   std::vector<std::unique_ptr<Diagnostic>> notes;
 };
 
-//===----------------------------------------------------------------------===//
+
 // InFlightDiagnostic
-//===----------------------------------------------------------------------===//
+
 
 /// A diagnostic being built; reported on destruction unless abandoned.
 /// Move-only. A default-constructed one is inactive and streams nowhere.
@@ -180,9 +179,9 @@ private:
   std::optional<Diagnostic> impl;
 };
 
-//===----------------------------------------------------------------------===//
+
 // DiagnosticEngine
-//===----------------------------------------------------------------------===//
+
 
 /// Dispatches diagnostics to handlers. Thread-safe; a handler may emit
 /// further diagnostics or register and erase handlers.
@@ -225,9 +224,9 @@ InFlightDiagnostic emitRemark(Location loc, quarn::StringRef message);
 /// Writes `diag` and its notes in the documented form, without source lines.
 void printDiagnostic(quarn::raw_ostream &os, const Diagnostic &diag);
 
-//===----------------------------------------------------------------------===//
+
 // Scoped handlers
-//===----------------------------------------------------------------------===//
+
 
 /// Registers a handler on construction and erases it on destruction.
 class ScopedDiagnosticHandler {
@@ -288,9 +287,9 @@ private:
   std::vector<Record> records;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Source buffers
-//===----------------------------------------------------------------------===//
+
 
 /// Owns named source buffers and maps offsets to 1-based line and column.
 /// Buffer ids count from 0 in the order of addition; buffer contents never

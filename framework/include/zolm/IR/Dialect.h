@@ -1,4 +1,4 @@
-//===- Dialect.h - The base of every dialect --------------------*- C++ -*-===//
+// The base of every dialect
 //
 // A dialect is a namespace of op, type and attribute kinds, owned by one
 // context. A concrete dialect provides `static StringRef
@@ -10,8 +10,7 @@
 // Promised interfaces: a dialect may declare that some other library will
 // implement an interface for one of its ops (or for the dialect itself);
 // the pair is kept until a model is attached, which settles the promise.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_DIALECT_H
 #define ZOLM_IR_DIALECT_H
 

@@ -1,4 +1,4 @@
-//===- DialectInterface.h - Interfaces implemented by dialects --*- C++ -*-===//
+// Interfaces implemented by dialects
 //
 // A dialect interface is an object a dialect owns that answers questions for
 // all of the dialect's ops at once (the inliner asks "may this op be
@@ -9,8 +9,7 @@
 //     virtual bool isLegal(Operation *) const { return false; }
 //   };
 // and let a dialect add a subclass with `addInterfaces<MyImpl>()`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_DIALECTINTERFACE_H
 #define ZOLM_IR_DIALECTINTERFACE_H
 

@@ -1,4 +1,4 @@
-//===- DialectRegistry.h - Dialects a context can load ----------*- C++ -*-===//
+// Dialects a context can load
 //
 // A registry maps dialect namespaces to constructors, so a context can load a
 // dialect by name (the parser meeting `vector.extract`), and carries
@@ -6,8 +6,7 @@
 // to attach external interface models to ops of a dialect that knows nothing
 // of them. An extension's identity is its function's address; adding the
 // same function twice keeps one.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_DIALECTREGISTRY_H
 #define ZOLM_IR_DIALECTREGISTRY_H
 

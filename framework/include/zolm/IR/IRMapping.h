@@ -1,9 +1,8 @@
-//===- IRMapping.h - Maps from old to new IR objects ------------*- C++ -*-===//
+// Maps from old to new IR objects
 //
 // Cloning and inlining record which new value, block or operation stands for
 // which old one. Three separate hash maps keyed by identity.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_IRMAPPING_H
 #define ZOLM_IR_IRMAPPING_H
 

@@ -1,4 +1,4 @@
-//===- InterfaceSupport.h - The interface mechanism -------------*- C++ -*-===//
+// The interface mechanism
 //
 // An interface is a set of methods that objects of many kinds (attributes,
 // types, ops) implement. Each kind keeps an `InterfaceMap` from interface
@@ -40,8 +40,7 @@
 // derived trait (`template <typename T> struct Trait :
 // AttrInterface<...>::Trait<T> { int64_t getFoo() const { return 0; } };`)
 // which the concrete class inherits, so the model finds them as its own.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_INTERFACESUPPORT_H
 #define ZOLM_IR_INTERFACESUPPORT_H
 

@@ -1,4 +1,4 @@
-//===- IntrusiveList.h - Circular intrusive list with a sentinel -*- C++ -*-===//
+// Circular intrusive list with a sentinel
 //
 // Blocks keep their operations and regions keep their blocks in these lists.
 // Each element embeds its links (it derives from `IListNode`), so inserting or
@@ -6,8 +6,7 @@
 // sentinel owned by the container: `end()` is the sentinel, so `--end()` is
 // the last element and no step needs a null check. An iterator stays valid
 // while the element it points at is alive, wherever that element moves.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_INTRUSIVELIST_H
 #define ZOLM_IR_INTRUSIVELIST_H
 

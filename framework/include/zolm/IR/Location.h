@@ -1,4 +1,4 @@
-//===- Location.h - Source locations of operations and values ---*- C++ -*-===//
+// Source locations of operations and values
 //
 // Locations are uniqued attributes of the builtin dialect:
 //   UnknownLoc      loc(unknown)
@@ -7,8 +7,7 @@
 //   FusedLoc        loc(fused[l1, l2]) / loc(fused<meta>[l1, l2])
 // `Location` is a non-null handle to any of them; operations, block
 // arguments and diagnostics carry one.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_LOCATION_H
 #define ZOLM_IR_LOCATION_H
 

@@ -1,11 +1,10 @@
-//===- NamedAttrList.h - A mutable list of named attributes -----*- C++ -*-===//
+// A mutable list of named attributes
 //
 // The builder-side counterpart of DictionaryAttr: entries keep the order in
 // which they were added until a dictionary is requested, which sorts them
 // (stably) and caches the result until the next change. Lookups are a
 // binary search on a sorted list and a scan otherwise.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_NAMEDATTRLIST_H
 #define ZOLM_IR_NAMEDATTRLIST_H
 

@@ -1,4 +1,4 @@
-//===- OpDefinition.h - Op classes from small tables ------------*- C++ -*-===//
+// Op classes from small tables
 //
 // HOW TO DEFINE AN OP. An op class is its tables plus its own logic; the
 // machinery (adaptors, properties conversion, hashing, inherent-attribute
@@ -33,8 +33,7 @@
 // `FooOp::create(builder, loc, args...)` and `create(implicitLocBuilder,
 // args...)` forward to the matching `build`; brace-initialiser arguments
 // cannot be deduced through them, so pass typed values.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPDEFINITION_H
 #define ZOLM_IR_OPDEFINITION_H
 
@@ -68,9 +67,9 @@ class OpAsmParser;
 class OpAsmPrinter;
 class RewritePatternSet;
 
-//===----------------------------------------------------------------------===//
+
 // Hook claims
-//===----------------------------------------------------------------------===//
+
 
 /// The hooks an op class may define beyond its tables.
 enum class OpHook : uint32_t {
@@ -228,9 +227,9 @@ inline EmptyProperties &emptyPropertiesRecord() {
 }
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // Op
-//===----------------------------------------------------------------------===//
+
 
 /// The base of every op class: the handle, the trait list in verification
 /// order, and the members every op class has (see the guide above).

@@ -1,11 +1,10 @@
-//===- OpFoldResult.h - An attribute or a value -----------------*- C++ -*-===//
+// An attribute or a value
 //
 // What a fold produces for one result: a constant (Attribute) or an existing
 // Value; null means "nothing". One tagged pointer: bit 0 set for a Value.
 // `isa`, `dyn_cast` and `cast` to Attribute (or an attribute kind) and to
 // Value (or OpResult, BlockArgument) work through quarn's Casting.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPFOLDRESULT_H
 #define ZOLM_IR_OPFOLDRESULT_H
 

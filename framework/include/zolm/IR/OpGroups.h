@@ -1,4 +1,4 @@
-//===- OpGroups.h - Operand and result group tables -------------*- C++ -*-===//
+// Operand and result group tables
 //
 // An op declares its operands, and its results, as ordered tables of named
 // groups, each single, optional (0 or 1 value) or variadic, with the type
@@ -13,8 +13,7 @@
 // count alone cannot tell the groups apart (more than one group is optional
 // or variadic) the op records the sizes in an `operandSegmentSizes` property
 // and carries `OpTrait::AttrSizedOperandSegments`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPGROUPS_H
 #define ZOLM_IR_OPGROUPS_H
 

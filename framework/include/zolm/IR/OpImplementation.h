@@ -1,4 +1,4 @@
-//===- OpImplementation.h - The assembly API of ops and dialects -*- C++ -*-===//
+// The assembly API of ops and dialects
 //
 // What custom parsers and printers of ops, attributes and types call:
 //
@@ -15,8 +15,7 @@
 // converts to true on failure: `if (parser.parseComma()) return failure();`.
 // The `parseOptional*` forms consume nothing and report nothing when the
 // construct is absent.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPIMPLEMENTATION_H
 #define ZOLM_IR_OPIMPLEMENTATION_H
 
@@ -85,9 +84,9 @@ template <typename T> constexpr const char *getKindNameForParse() {
 }
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // AsmParser
-//===----------------------------------------------------------------------===//
+
 
 class AsmParser {
 public:
@@ -466,9 +465,9 @@ protected:
   }
 };
 
-//===----------------------------------------------------------------------===//
+
 // DialectAsmParser
-//===----------------------------------------------------------------------===//
+
 
 class DialectAsmParser : public AsmParser {
 public:
@@ -478,9 +477,9 @@ public:
   virtual quarn::StringRef getFullSymbolSpec() const = 0;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OpAsmParser
-//===----------------------------------------------------------------------===//
+
 
 class OpAsmParser : public AsmParser {
 public:
@@ -592,9 +591,9 @@ public:
   virtual quarn::ParseResult parseOptionalLocationSpecifier(std::optional<Location> &result) = 0;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OpAsmPrinter
-//===----------------------------------------------------------------------===//
+
 
 class OpAsmPrinter : public AsmPrinter {
 public:
@@ -721,9 +720,9 @@ public:
   }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Printing entry points
-//===----------------------------------------------------------------------===//
+
 
 /// Prints `op` (custom forms unless `flags` asks for the generic form). Unless
 /// `assumeVerified`, the op is first verified silently and printed in the
@@ -732,9 +731,9 @@ public:
 void printOperation(Operation *op, quarn::raw_ostream &os, const OpPrintingFlags &flags,
                     bool assumeVerified);
 
-//===----------------------------------------------------------------------===//
+
 // Dynamic index lists: `[1, %j, -1]`
-//===----------------------------------------------------------------------===//
+
 
 /// Entries separated by commas within `delimiter`: integers become entries of
 /// `integers`; operands are appended to `values` with `kDynamic` in their slot.

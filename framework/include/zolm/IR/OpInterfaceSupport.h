@@ -1,4 +1,4 @@
-//===- OpInterfaceSupport.h - Interfaces implemented by op kinds -*- C++ -*-===//
+// Interfaces implemented by op kinds
 //
 // An op interface is a handle (an `Op` with no traits of its own) plus the
 // concept found in the op kind's interface table (InterfaceSupport.h):
@@ -33,8 +33,7 @@
 // `FooOp::attachInterface<MyModel>(ctx)` (MyModel derives from
 // `FooOpInterface::ExternalModel<MyModel, FooOp>`), which settles a promise
 // the op's dialect made for that interface.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPINTERFACESUPPORT_H
 #define ZOLM_IR_OPINTERFACESUPPORT_H
 

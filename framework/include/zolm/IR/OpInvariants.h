@@ -1,4 +1,4 @@
-//===- OpInvariants.h - The invariant check generated from tables -*- C++ -*-===//
+// The invariant check generated from tables
 //
 // `verifyInvariantsImpl` of every op class is this check, driven by the op's
 // tables; it stops at the first failure, every message going through the
@@ -13,8 +13,7 @@
 //      to verify constraint: <summary>";
 //   6. type-relation predicates (`kPredicates`) in order: "failed to verify
 //      that <summary>".
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPINVARIANTS_H
 #define ZOLM_IR_OPINVARIANTS_H
 

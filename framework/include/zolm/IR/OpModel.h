@@ -1,4 +1,4 @@
-//===- OpModel.h - The registration model of an op class --------*- C++ -*-===//
+// The registration model of an op class
 //
 // `OpModel<ConcreteOp>` is the `OperationName::Impl` registered for one op
 // kind: the framework reaches the op class only through it. Every hook is
@@ -6,8 +6,7 @@
 // compile time, and checked against the hooks the class claims in `kHooks`)
 // and by the framework default otherwise: no fold, no patterns, no
 // properties, no custom assembly.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPMODEL_H
 #define ZOLM_IR_OPMODEL_H
 

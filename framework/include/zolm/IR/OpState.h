@@ -1,11 +1,10 @@
-//===- OpState.h - The handle every op class derives from -------*- C++ -*-===//
+// The handle every op class derives from
 //
 // An op class is a value type holding one `Operation *`; it owns nothing and
 // copying it copies the pointer. `OpState` is the part every op class shares
 // (identity, location, diagnostics); `OpTrait::TraitBase` is the base of
 // every trait an op class lists, so a trait's members reach the operation.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPSTATE_H
 #define ZOLM_IR_OPSTATE_H
 

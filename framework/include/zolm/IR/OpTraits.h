@@ -1,4 +1,4 @@
-//===- OpTraits.h - Structural op traits -------------------------*- C++ -*-===//
+// Structural op traits
 //
 // Traits are templates over the op class, listed in the op's `Op<...>` base.
 // A trait may add accessors, and may check the op:
@@ -10,8 +10,7 @@
 // `using SubTraits = TraitList<...>`; `hasTrait` then answers for them too.
 //
 // The diagnostics of the structural checks are this layer's own texts.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPTRAITS_H
 #define ZOLM_IR_OPTRAITS_H
 
@@ -89,9 +88,9 @@ void ensureRegionTerminator(Region &region, OpBuilder &builder, Location loc,
                             TypeID terminatorID);
 } // namespace impl
 
-//===----------------------------------------------------------------------===//
+
 // Region counts
-//===----------------------------------------------------------------------===//
+
 
 template <typename ConcreteType> class ZeroRegions : public TraitBase<ConcreteType, ZeroRegions> {
 public:
@@ -130,9 +129,9 @@ public:
   unsigned getNumRegions() const { return this->getOperation()->getNumRegions(); }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Result counts
-//===----------------------------------------------------------------------===//
+
 
 template <typename ConcreteType> class ZeroResults : public TraitBase<ConcreteType, ZeroResults> {
 public:
@@ -183,16 +182,16 @@ template <typename T> struct OneTypedResult {
   };
 };
 
-//===----------------------------------------------------------------------===//
+
 // Successors (operations here have none; the trait records the fact)
-//===----------------------------------------------------------------------===//
+
 
 template <typename ConcreteType>
 class ZeroSuccessors : public TraitBase<ConcreteType, ZeroSuccessors> {};
 
-//===----------------------------------------------------------------------===//
+
 // Operand counts
-//===----------------------------------------------------------------------===//
+
 
 template <typename ConcreteType> class ZeroOperands : public TraitBase<ConcreteType, ZeroOperands> {
 public:
@@ -249,9 +248,9 @@ public:
   }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Regions and blocks
-//===----------------------------------------------------------------------===//
+
 
 /// Each region holds at most one block (an empty region passes; a region
 /// constraint of the op may still require the block).
@@ -309,9 +308,9 @@ public:
   }
 };
 
-//===----------------------------------------------------------------------===//
+
 // Terminators and parents
-//===----------------------------------------------------------------------===//
+
 
 /// Must be the last operation of its block.
 template <typename ConcreteType> class IsTerminator : public TraitBase<ConcreteType, IsTerminator> {
@@ -335,9 +334,9 @@ template <typename... ParentOpTypes> struct HasParent {
   };
 };
 
-//===----------------------------------------------------------------------===//
+
 // Op invariants, constants, element-wise ops
-//===----------------------------------------------------------------------===//
+
 
 /// Runs the op's generated invariant check (`verifyInvariantsImpl`) at this
 /// position of the trait list.

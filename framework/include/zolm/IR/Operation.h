@@ -1,4 +1,4 @@
-//===- Operation.h - The generic operation ----------------------*- C++ -*-===//
+// The generic operation
 //
 // An `Operation` is one allocation laid out as
 //
@@ -17,8 +17,7 @@
 // Attributes: inherent attributes live in the properties and are reached
 // through the model's hooks; all others are discardable and kept in a
 // dictionary. Name-based accessors look at the inherent ones first.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPERATION_H
 #define ZOLM_IR_OPERATION_H
 
@@ -358,9 +357,9 @@ private:
   unsigned propertiesWords : 9;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Inline definitions that need Operation
-//===----------------------------------------------------------------------===//
+
 
 inline unsigned OpOperand::getOperandNumber() const {
   return static_cast<unsigned>(this - owner->getOpOperands().data());

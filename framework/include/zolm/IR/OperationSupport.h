@@ -1,4 +1,4 @@
-//===- OperationSupport.h - Op names, op state, op ranges ------*- C++ -*-===//
+// Op names, op state, op ranges
 //
 // `OperationName` is a pointer to the context's record of one op name, an
 // `OperationName::Impl`. For a registered op kind the Impl is the op's
@@ -11,8 +11,7 @@
 // `OperationState` gathers what creating an op needs; `Operation::create`
 // consumes it. Also here: the opaque properties handles, `RegionRange`,
 // `MutableOperandRange` and the printing flags.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_OPERATIONSUPPORT_H
 #define ZOLM_IR_OPERATIONSUPPORT_H
 
@@ -74,9 +73,9 @@ template <typename ConcreteType> class IsTerminator;
 template <typename ConcreteType> class ConstantLike;
 } // namespace OpTrait
 
-//===----------------------------------------------------------------------===//
+
 // Properties handles
-//===----------------------------------------------------------------------===//
+
 
 /// Untyped pointer to a properties record; null for ops without properties.
 class OpaqueProperties {
@@ -113,9 +112,9 @@ private:
   const void *data = nullptr;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OperationName
-//===----------------------------------------------------------------------===//
+
 
 class OperationName {
 public:
@@ -313,9 +312,9 @@ private:
   explicit RegisteredOperationName(Impl *impl) : OperationName(impl) {}
 };
 
-//===----------------------------------------------------------------------===//
+
 // Printing flags (the printer lives in OperationPrinter.cpp)
-//===----------------------------------------------------------------------===//
+
 
 class OpPrintingFlags {
 public:
@@ -347,9 +346,9 @@ private:
   bool localScope = false;
 };
 
-//===----------------------------------------------------------------------===//
+
 // RegionRange
-//===----------------------------------------------------------------------===//
+
 
 /// A view of regions: an op's own regions, the owned regions of a state, or
 /// an array of region pointers.
@@ -397,9 +396,9 @@ private:
   unsigned kind = RegionPointers;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OperationState
-//===----------------------------------------------------------------------===//
+
 
 /// Everything needed to create an operation. Not copyable: it may own a
 /// properties record and regions.
@@ -481,9 +480,9 @@ private:
   alignas(kInlineAlign) char inlineProperties[kInlinePropertiesSize];
 };
 
-//===----------------------------------------------------------------------===//
+
 // MutableOperandRange
-//===----------------------------------------------------------------------===//
+
 
 /// A run of an op's operands that can be changed in place. When bound to an
 /// operand segment (the segment's index in the op's segment-sizes attribute

@@ -42,9 +42,9 @@ namespace zolm {
 
 class PatternRewriter;
 
-//===----------------------------------------------------------------------===//
+
 // PatternBenefit
-//===----------------------------------------------------------------------===//
+
 
 /// How much a pattern is worth when it applies; the driver tries higher
 /// benefits first. A pattern that can never match is never tried.
@@ -77,9 +77,9 @@ private:
   uint16_t value;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Pattern
-//===----------------------------------------------------------------------===//
+
 
 /// What every pattern has besides its rewrite.
 class Pattern {
@@ -169,9 +169,9 @@ template <typename T> quarn::StringRef getDefaultPatternName() {
   return detail::trimPatternTypeName(quarn::getTypeName<T>());
 }
 
-//===----------------------------------------------------------------------===//
+
 // RewritePattern
-//===----------------------------------------------------------------------===//
+
 
 /// A pattern with its rewrite. `matchAndRewrite` checks everything first and
 /// only then changes the IR, through the rewriter; on failure nothing changed.
@@ -253,9 +253,9 @@ private:
 };
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // RewriterBase
-//===----------------------------------------------------------------------===//
+
 
 /// An OpBuilder whose every IR change is reported to its listener. Ops are
 /// erased only through it so that the listener sees them go while they are
@@ -474,9 +474,9 @@ public:
   explicit IRRewriter(const OpBuilder &builder) : RewriterBase(builder) {}
 };
 
-//===----------------------------------------------------------------------===//
+
 // RewritePatternSet
-//===----------------------------------------------------------------------===//
+
 
 /// An ordered collection of owned patterns.
 class RewritePatternSet {

@@ -1,4 +1,4 @@
-//===- Properties.h - Property records driven by a field table --*- C++ -*-===//
+// Property records driven by a field table
 //
 // An op's inherent attributes live in a properties record inside the op: one
 // typed attribute handle per attribute, null when absent. The record carries
@@ -29,8 +29,7 @@
 //
 // The record owns nothing (attributes are uniqued in the context); copying
 // copies handles and two records are equal when every handle is identical.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_PROPERTIES_H
 #define ZOLM_IR_PROPERTIES_H
 
@@ -75,9 +74,9 @@ enum class PropertyForm : uint8_t { Required, Optional, DefaultValued, OptionalW
 quarn::LogicalResult convertFromAttribute(quarn::MutableArrayRef<int32_t> storage, Attribute attr,
                                           quarn::function_ref<InFlightDiagnostic()> emitError);
 
-//===----------------------------------------------------------------------===//
+
 // Plain-value forms
-//===----------------------------------------------------------------------===//
+
 
 /// How a property reads and writes as a plain value. A form provides
 /// `Value`, `static Value get(AttrT)` (a null attribute gives a
@@ -136,9 +135,9 @@ template <typename EnumAttrT> struct AsEnum {
 
 } // namespace prop
 
-//===----------------------------------------------------------------------===//
+
 // Field descriptors
-//===----------------------------------------------------------------------===//
+
 
 namespace detail {
 template <typename M> struct MemberPointerTraits;
@@ -229,9 +228,9 @@ readDefault(quarn::StringRef name, const AttrConstraint *constraint,
 template <auto Member> constexpr SegmentSizesField<Member> operandSegments() { return {}; }
 } // namespace prop
 
-//===----------------------------------------------------------------------===//
+
 // The record of ops without inherent attributes
-//===----------------------------------------------------------------------===//
+
 
 struct EmptyProperties {
   static constexpr std::tuple<> kFields{};
@@ -415,9 +414,9 @@ quarn::LogicalResult convertSegmentSizes(quarn::MutableArrayRef<int32_t> sizes, 
 
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // The generic operations on records
-//===----------------------------------------------------------------------===//
+
 
 /// The inherent attribute names in record order (`operandSegmentSizes` last).
 template <typename Props> quarn::ArrayRef<quarn::StringRef> getAttributeNames() {
@@ -666,9 +665,9 @@ template <typename Props> constexpr bool hasDefaultValuedFields() {
   }(std::make_index_sequence<detail::numFields<Props>>());
 }
 
-//===----------------------------------------------------------------------===//
+
 // Typed access by member
-//===----------------------------------------------------------------------===//
+
 
 /// The field's attribute; for a read-default field a null value is replaced
 /// by the default when a context is at hand.

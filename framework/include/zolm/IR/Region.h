@@ -1,10 +1,9 @@
-//===- Region.h - A list of blocks owned by an operation --------*- C++ -*-===//
+// A list of blocks owned by an operation
 //
 // A region owns its blocks (an intrusive list) and belongs to one operation:
 // regions live inside their op's allocation, so a Region never moves; bodies
 // move between regions with `takeBody`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_REGION_H
 #define ZOLM_IR_REGION_H
 

@@ -1,4 +1,4 @@
-//===- StorageUniquer.h - Uniqued storage in a context arena ----*- C++ -*-===//
+// Uniqued storage in a context arena
 //
 // Every type, attribute and affine expression is one storage object, created
 // once per distinct key and compared by address afterwards. The uniquer finds
@@ -19,8 +19,7 @@
 //
 // Lookups are safe from many threads at once: a hit takes one shared lock and
 // allocates nothing; a miss takes the exclusive lock of one shard only.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_STORAGEUNIQUER_H
 #define ZOLM_IR_STORAGEUNIQUER_H
 

@@ -1,4 +1,4 @@
-//===- StorageUniquerSupport.h - CRTP base of uniqued kinds -----*- C++ -*-===//
+// CRTP base of uniqued kinds
 //
 // `StorageUserBase` is what `TypeBase` and `AttrBase` expand to: the
 // per-kind TypeID, `classof`, the `get`/`getChecked` pair, the interface map
@@ -8,8 +8,7 @@
 // `getChecked(emitError, ...)` reports through `emitError` and returns null.
 // Both run the kind's `static LogicalResult verifyInvariants(EmitErrorFn,
 // params...)` (default: accept). An empty `emitError` only fails.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_STORAGEUNIQUERSUPPORT_H
 #define ZOLM_IR_STORAGEUNIQUERSUPPORT_H
 

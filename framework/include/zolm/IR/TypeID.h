@@ -1,4 +1,4 @@
-//===- TypeID.h - Process-wide class identities ----------------*- C++ -*-===//
+// Process-wide class identities
 //
 // A `TypeID` names a C++ class (an op, type, attribute, interface, dialect)
 // by the address of a per-class static object. Every kind test in the IR
@@ -8,8 +8,7 @@
 // for function-local statics. `TypeID::getFromName` serves interfaces that are
 // known only by their qualified name (promised interfaces implemented by no
 // library of this layer): the same name always yields the same id.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_TYPEID_H
 #define ZOLM_IR_TYPEID_H
 

@@ -1,11 +1,10 @@
-//===- TypeSupport.h - Type kinds and type storage --------------*- C++ -*-===//
+// Type kinds and type storage
 //
 // `AbstractType` is the registration record of one type kind in a context:
 // its dialect, TypeID, interface map, trait query and the name used in
 // typed-parse messages ("builtin.vector"). `TypeStorage` is the base of every
 // type's uniqued storage and points at its kind's record.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_TYPESUPPORT_H
 #define ZOLM_IR_TYPESUPPORT_H
 

@@ -1,4 +1,4 @@
-//===- Types.h - The Type handle --------------------------------*- C++ -*-===//
+// The Type handle
 //
 // A `Type` is a pointer-sized handle to uniqued storage: two types are equal
 // exactly when they are the same object. A default `Type` is null. Kinds
@@ -14,8 +14,7 @@
 //     static MyType get(ZolmContext *ctx, unsigned n) { return Base::get(ctx, n); }
 //   };
 // and register it in the dialect constructor with `addTypes<MyType>()`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_TYPES_H
 #define ZOLM_IR_TYPES_H
 

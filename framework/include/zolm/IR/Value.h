@@ -1,4 +1,4 @@
-//===- Value.h - SSA values, results, block arguments, operands -*- C++ -*-===//
+// SSA values, results, block arguments, operands
 //
 // A `Value` is a nullable handle to a value's storage, compared by identity.
 // Every value heads an intrusive, doubly linked list of the `OpOperand`s that
@@ -10,8 +10,7 @@
 // their block. The value kind shares the low three bits of the type pointer:
 // 0-5 is the number of an "inline" result (16 bytes, numbers 0-5), 6 an
 // "outline" result that stores its number, 7 a block argument.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_VALUE_H
 #define ZOLM_IR_VALUE_H
 
@@ -117,9 +116,9 @@ static_assert(sizeof(InlineOpResult) == 16, "inline results must stay two words"
 
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // OpOperand
-//===----------------------------------------------------------------------===//
+
 
 /// One use of a value by an operation: an entry in the value's use list.
 /// Operands live in their operation's operand storage and are neither copied
@@ -158,9 +157,9 @@ private:
   Operation *owner;
 };
 
-//===----------------------------------------------------------------------===//
+
 // Use iteration
-//===----------------------------------------------------------------------===//
+
 
 /// Iterates the uses of one value in use-list order.
 class ValueUseIterator {
@@ -232,9 +231,9 @@ private:
 using use_range = IteratorRange<ValueUseIterator>;
 using user_range = IteratorRange<ValueUserIterator>;
 
-//===----------------------------------------------------------------------===//
+
 // Value, OpResult, BlockArgument
-//===----------------------------------------------------------------------===//
+
 
 class Value {
 public:
@@ -351,9 +350,9 @@ private:
 static_assert(sizeof(OpResult) == sizeof(Value) && sizeof(BlockArgument) == sizeof(Value),
               "value handles are reinterpreted as arrays of Value");
 
-//===----------------------------------------------------------------------===//
+
 // Inline definitions
-//===----------------------------------------------------------------------===//
+
 
 inline OpOperand::OpOperand(Operation *owner, Value value) : owner(owner) {
   if (value)

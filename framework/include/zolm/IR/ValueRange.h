@@ -1,12 +1,11 @@
-//===- ValueRange.h - Views over values and their types ---------*- C++ -*-===//
+// Views over values and their types
 //
 // Non-owning views that let one signature accept values wherever they live:
 // `ValueRange` over Value arrays, operand arrays and result lists;
 // `OperandRange` over an operation's operands; `ResultRange` over its
 // results; `TypeRange` over Type arrays or the types of any of the above.
 // None of them copies; like ArrayRef they dangle when their source dies.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_VALUERANGE_H
 #define ZOLM_IR_VALUERANGE_H
 
@@ -123,9 +122,9 @@ private:
 
 } // namespace detail
 
-//===----------------------------------------------------------------------===//
+
 // TypeRange
-//===----------------------------------------------------------------------===//
+
 
 /// A view of types: a Type array, or the types of a run of values.
 class TypeRange {
@@ -201,9 +200,9 @@ private:
   bool isTypeArray = true;
 };
 
-//===----------------------------------------------------------------------===//
+
 // OperandRange
-//===----------------------------------------------------------------------===//
+
 
 /// The values of a contiguous run of an operation's operands.
 class OperandRange {
@@ -255,9 +254,9 @@ private:
   size_t count = 0;
 };
 
-//===----------------------------------------------------------------------===//
+
 // ResultRange
-//===----------------------------------------------------------------------===//
+
 
 /// A contiguous run of an operation's results.
 class ResultRange {
@@ -315,9 +314,9 @@ private:
   unsigned count = 0;
 };
 
-//===----------------------------------------------------------------------===//
+
 // ValueRange
-//===----------------------------------------------------------------------===//
+
 
 /// Values from any source: Value arrays, operands or results.
 class ValueRange {

@@ -1,4 +1,4 @@
-//===- Verifier.h - Verification of operations -------------------*- C++ -*-===//
+// Verification of operations
 //
 // `verify(op)` checks `op` and everything nested in it, stopping at the first
 // failure, whose diagnostic has then been reported:
@@ -11,8 +11,7 @@
 //     region-level trait checks (inferred result types, destination style,
 //     implicit terminators) and the op's `verifyRegions`.
 // Unregistered ops are not checked themselves; their regions are.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_VERIFIER_H
 #define ZOLM_IR_VERIFIER_H
 

@@ -1,4 +1,4 @@
-//===- Walk.h - Walk order and results --------------------------*- C++ -*-===//
+// Walk order and results
 //
 // Walks visit operations nested in an operation, region or block, in
 // pre-order (an op before its regions) or post-order (after them; the
@@ -6,8 +6,7 @@
 // `skip()` (pre-order only) skips the op's regions, `advance()` continues.
 // Post-order callbacks may erase the op they visit; pre-order callbacks may
 // do so only when they return `skip()`.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_WALK_H
 #define ZOLM_IR_WALK_H
 

@@ -1,4 +1,4 @@
-//===- ZolmContext.h - The owner of all IR-wide state -----------*- C++ -*-===//
+// The owner of all IR-wide state
 //
 // A context owns the loaded dialects, every uniqued type, attribute and
 // affine storage (in its arena), the registered kinds, the operation-name
@@ -9,8 +9,7 @@
 // from its constructor, and `isDialectLoading` tells it which constructors
 // are running, so mutually dependent dialects load once without recursion.
 // Loading a dialect applies the registry's extensions for it, once.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_IR_ZOLMCONTEXT_H
 #define ZOLM_IR_ZOLMCONTEXT_H
 

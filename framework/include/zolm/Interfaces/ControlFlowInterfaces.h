@@ -1,10 +1,9 @@
-//===- ControlFlowInterfaces.h - Terminators of region ops -------*- C++ -*-===//
+// Terminators of region ops
 //
 // `RegionBranchTerminatorOpInterface`: a terminator that passes values to
 // where control goes next from its region (the parent op's results, or
 // another region of it). By default every operand is forwarded.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_CONTROLFLOWINTERFACES_H
 #define ZOLM_INTERFACES_CONTROLFLOWINTERFACES_H
 

@@ -1,4 +1,4 @@
-//===- DestinationStyleOpInterface.h - Ops with init operands ----*- C++ -*-===//
+// Ops with init operands
 //
 // A destination-style op writes into some of its operands, its inits
 // ("outs"); the others are its inputs. On tensors each tensor init has a
@@ -6,8 +6,7 @@
 // no results. The op supplies `getDpsInitsMutable`; the rest are defaults.
 // The region-level check `detail::verifyDestinationStyleOpInterface` holds
 // the op to that rule.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_DESTINATIONSTYLEOPINTERFACE_H
 #define ZOLM_INTERFACES_DESTINATIONSTYLEOPINTERFACE_H
 

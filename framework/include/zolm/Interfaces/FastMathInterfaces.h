@@ -1,10 +1,9 @@
-//===- FastMathInterfaces.h - Ops with fast-math flags -----------*- C++ -*-===//
+// Ops with fast-math flags
 //
 // `arith::ArithFastMathInterface`: an op that carries fast-math flags in an
 // inherent attribute, by default named "fastmath". The flags' attribute
 // class belongs to the arith dialect; here it is a plain Attribute.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_FASTMATHINTERFACES_H
 #define ZOLM_INTERFACES_FASTMATHINTERFACES_H
 

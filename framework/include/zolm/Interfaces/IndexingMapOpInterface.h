@@ -1,4 +1,4 @@
-//===- IndexingMapOpInterface.h - Ops indexed by affine maps -----*- C++ -*-===//
+// Ops indexed by affine maps
 //
 // An op whose operands are indexed by one affine map each, from the op's
 // loop dimensions to the operand's dimensions (a contraction). The op
@@ -6,8 +6,7 @@
 // defaults derived from it. `verifyImpl` checks: one map per operand, each
 // with as many results as its operand's rank, an invertible concatenation,
 // and static loop ranges that all operands agree on.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_INDEXINGMAPOPINTERFACE_H
 #define ZOLM_INTERFACES_INDEXINGMAPOPINTERFACE_H
 

@@ -1,10 +1,9 @@
-//===- InferIntRangeInterface.h - Integer range inference --------*- C++ -*-===//
+// Integer range inference
 //
 // Ops that know bounds on their integer (and index) results from bounds on
 // their operands. The ranges themselves and the driver that propagates them
 // are the analysis's (zolm/Analysis/IntRange).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_INFERINTRANGEINTERFACE_H
 #define ZOLM_INTERFACES_INFERINTRANGEINTERFACE_H
 

@@ -1,4 +1,4 @@
-//===- InferTypeOpInterface.h - Ops that infer their result types -*- C++ -*-===//
+// Ops that infer their result types
 //
 // An op that lists `InferTypeOpInterface::Trait` has a static
 // `inferReturnTypes` in one of two forms (OpDefinition.h):
@@ -12,8 +12,7 @@
 // location. After the ops nested in it are verified, an op's inferred types
 // are compared with its actual ones (`isCompatibleReturnTypes`, by default
 // equality of the lists).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_INFERTYPEOPINTERFACE_H
 #define ZOLM_INTERFACES_INFERTYPEOPINTERFACE_H
 

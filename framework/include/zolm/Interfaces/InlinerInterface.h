@@ -1,11 +1,10 @@
-//===- InlinerInterface.h - What a dialect allows the inliner ----*- C++ -*-===//
+// What a dialect allows the inliner
 //
 // A dialect answers, for its own ops, whether and how they may be inlined.
 // Every answer defaults to the conservative one: nothing is legal to inline,
 // terminators and values pass unchanged. The virtual functions stand in the
 // order the inliner's dispatch table expects them.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_INLINERINTERFACE_H
 #define ZOLM_INTERFACES_INLINERINTERFACE_H
 

@@ -1,12 +1,11 @@
-//===- MaskableOpInterface.h - Ops a mask can apply to -----------*- C++ -*-===//
+// Ops a mask can apply to
 //
 // `MaskableOpInterface`: an op that a masking op (such as `vector.mask`) can
 // wrap; it names the mask type it expects and whether it accepts a
 // pass-through value. `MaskingOpInterface`: the wrapping op, with its mask,
 // the op it masks and the optional pass-through value. They refer to each
 // other, so both live here.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_MASKABLEOPINTERFACE_H
 #define ZOLM_INTERFACES_MASKABLEOPINTERFACE_H
 

@@ -1,8 +1,7 @@
-//===- MaskingOpInterface.h - Ops that apply a mask --------------*- C++ -*-===//
+// Ops that apply a mask
 //
 // Declared together with MaskableOpInterface, which it refers to.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_MASKINGOPINTERFACE_H
 #define ZOLM_INTERFACES_MASKINGOPINTERFACE_H
 

@@ -1,11 +1,10 @@
-//===- MemOpInterfaces.h - Alignment and memory-space casts ------*- C++ -*-===//
+// Alignment and memory-space casts
 //
 // `AlignmentAttrOpInterface`: an op's alignment, by default read from its
 // inherent "alignment" attribute (none when absent or not a positive power
 // of two). `MemorySpaceCastConsumerOpInterface`: an op that can take the
 // source of a memory-space cast in place of the cast's result.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_MEMOPINTERFACES_H
 #define ZOLM_INTERFACES_MEMOPINTERFACES_H
 

@@ -1,12 +1,11 @@
-//===- OpAsmOpInterface.h - Names an op suggests to the printer --*- C++ -*-===//
+// Names an op suggests to the printer
 //
 // The printer asks ops that implement this interface for names of their
 // results (`%vscale`), of the blocks and block arguments of their regions,
 // and for the dialect whose ops may be printed without their namespace
 // inside them. By default nothing is suggested. Header-only, so that the
 // printer in the IR library can use it.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_OPASMOPINTERFACE_H
 #define ZOLM_INTERFACES_OPASMOPINTERFACE_H
 

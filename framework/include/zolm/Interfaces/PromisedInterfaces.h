@@ -1,10 +1,9 @@
-//===- PromisedInterfaces.h - Interfaces known by name only ------*- C++ -*-===//
+// Interfaces known by name only
 //
 // Interfaces that dialects here promise for their ops but that no library of
 // this layer implements: only their identities exist, taken from their
 // qualified names so that a library defining them later agrees.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_PROMISEDINTERFACES_H
 #define ZOLM_INTERFACES_PROMISEDINTERFACES_H
 

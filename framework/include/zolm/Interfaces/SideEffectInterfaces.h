@@ -1,4 +1,4 @@
-//===- SideEffectInterfaces.h - Memory effects and speculation ---*- C++ -*-===//
+// Memory effects and speculation
 //
 // Effects are process-wide singletons (`MemoryEffects::Read::get()`), each
 // naming what happens (read, write, allocate, free); an `EffectInstance`
@@ -9,8 +9,7 @@
 //
 // `ConditionallySpeculatable` says whether an op may be executed where it
 // was not (hoisted); `OpTrait::AlwaysSpeculatableImplTrait` answers yes.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_SIDEEFFECTINTERFACES_H
 #define ZOLM_INTERFACES_SIDEEFFECTINTERFACES_H
 

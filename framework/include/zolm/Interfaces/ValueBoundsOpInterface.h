@@ -1,12 +1,11 @@
-//===- ValueBoundsOpInterface.h - Ops that bound index values ----*- C++ -*-===//
+// Ops that bound index values
 //
 // An op tells a `ValueBoundsConstraintSet` what it knows about one of its
 // index results, or about one dimension of one of its shaped results, by
 // adding constraints over the set's columns. The default knows nothing.
 // Dialects usually attach the models from their own library as external
 // models (`FooOp::attachInterface<Model>(ctx)`).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_VALUEBOUNDSOPINTERFACE_H
 #define ZOLM_INTERFACES_VALUEBOUNDSOPINTERFACE_H
 

@@ -1,4 +1,4 @@
-//===- VectorInterfaces.h - Unrolling and vector transfers -------*- C++ -*-===//
+// Unrolling and vector transfers
 //
 // `VectorUnrollOpInterface`: the shape an op would be unrolled to; by
 // default the shape of its vector result.
@@ -7,8 +7,7 @@
 // and a shaped base (memref or ranked tensor) through a permutation map, with
 // one in-bounds flag per map result and an optional mask. The op supplies
 // the accessors; the derived queries below are defaults.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_VECTORINTERFACES_H
 #define ZOLM_INTERFACES_VECTORINTERFACES_H
 
@@ -28,9 +27,9 @@ namespace zolm {
 
 class RewriterBase;
 
-//===----------------------------------------------------------------------===//
+
 // VectorUnrollOpInterface
-//===----------------------------------------------------------------------===//
+
 
 namespace detail {
 /// The shape of the op's only result when that is a vector.
@@ -71,9 +70,9 @@ public:
   };
 };
 
-//===----------------------------------------------------------------------===//
+
 // VectorTransferOpInterface
-//===----------------------------------------------------------------------===//
+
 
 namespace detail {
 /// One entry per base dimension: 1, except the vector size for each base

@@ -1,11 +1,10 @@
-//===- ViewLikeInterface.h - Ops that view other values ----------*- C++ -*-===//
+// Ops that view other values
 //
 // `ViewLikeOpInterface`: an op whose result is a view of one of its operands
 // (same memory, another type). `OffsetSizeAndStrideOpInterface`: ops that
 // address a sub-block of a shaped value by offsets, sizes and strides, each
 // a mix of static values and operands.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_INTERFACES_VIEWLIKEINTERFACE_H
 #define ZOLM_INTERFACES_VIEWLIKEINTERFACE_H
 

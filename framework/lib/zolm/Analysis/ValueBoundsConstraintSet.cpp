@@ -1,4 +1,4 @@
-//===- ValueBoundsConstraintSet.cpp - Columns, bounds and projection ------===//
+// Columns, bounds and projection
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 
@@ -35,9 +35,9 @@ void ValueBoundsConstraintSet::addLostConstraint() {
     lostConstraints = true;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Columns
-//===----------------------------------------------------------------------===//
+
 
 unsigned ValueBoundsConstraintSet::insertColumn(VarKind kind, std::optional<ValueDim> valueDim) {
   unsigned pos = relation.appendVar(kind);
@@ -169,9 +169,9 @@ AffineExpr ValueBoundsConstraintSet::getExpr(int64_t constant) {
   return getAffineConstantExpr(constant, context);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Bounds
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// Turns an affine expression over the set's dims and symbols into rows of
@@ -415,9 +415,9 @@ void ValueBoundsConstraintSet::BoundBuilder::operator==(AffineExpr expr) {
   cstr.addBound(BoundType::EQ, p, expr);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Projection
-//===----------------------------------------------------------------------===//
+
 
 LogicalResult ValueBoundsConstraintSet::projectOut(unsigned pos) {
   assert(pos < getNumVars() && "column out of range");

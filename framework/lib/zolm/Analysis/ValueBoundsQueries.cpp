@@ -1,12 +1,11 @@
-//===- ValueBoundsQueries.cpp - Variables, comparisons and bounds ---------===//
+// Variables, comparisons and bounds
 //
 // Each query builds a set whose queried variables are dimension columns,
 // runs the worklist, and then decides with the exact integer emptiness test
 // (comparisons) or by projection (bounds). An empty relation proves
 // nothing: it means the facts contradict each other (dead code), so every
 // query fails on it instead of answering vacuously.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 
@@ -22,9 +21,9 @@ using quarn::LogicalResult;
 using quarn::SmallVector;
 using quarn::success;
 
-//===----------------------------------------------------------------------===//
+
 // Variable
-//===----------------------------------------------------------------------===//
+
 
 ValueBoundsConstraintSet::Variable::Variable(Value indexValue) {
   if (!indexValue)
@@ -88,9 +87,9 @@ ValueBoundsConstraintSet::Variable::Variable(AffineMap map, quarn::ArrayRef<Valu
         return operands;
       }()) {}
 
-//===----------------------------------------------------------------------===//
+
 // Queries
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// The optional dimension of a recorded value dim.

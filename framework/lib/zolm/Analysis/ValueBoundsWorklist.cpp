@@ -1,4 +1,4 @@
-//===- ValueBoundsWorklist.cpp - Asking the ops along use-def chains ------===//
+// Asking the ops along use-def chains
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 

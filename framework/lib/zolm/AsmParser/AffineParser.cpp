@@ -1,12 +1,11 @@
-//===- AffineParser.cpp - Affine maps -------------------------------------===//
+// Affine maps
 //
 //   map      ::= `(` dims `)` (`[` symbols `]`)? `->` `(` exprs `)`
 //   expr     ::= term ((`+` | `-`) term)*
 //   term     ::= unary ((`*` | `floordiv` | `ceildiv` | `mod`) unary)*
 //   unary    ::= `-` unary | primary
 //   primary  ::= dim-or-symbol-name | integer | `(` expr `)`
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "ParserImpl.h"
 

@@ -1,11 +1,10 @@
-//===- AsmParserImpl.h - The AsmParser interface over Parser -----*- C++ -*-===//
+// The AsmParser interface over Parser
 //
 // Implements the virtual parse calls that custom syntax uses (AsmParser and
 // its dialect and op flavours) by forwarding to the parser core, which shares
 // the token stream: a custom parser continues exactly where the framework
 // left off, and the framework continues where it stopped.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_ASMPARSER_ASMPARSERIMPL_H
 #define ZOLM_LIB_ASMPARSER_ASMPARSERIMPL_H
 

@@ -1,4 +1,4 @@
-//===- AttributeParser.cpp - Builtin attributes ---------------------------===//
+// Builtin attributes
 
 #include "ParserImpl.h"
 
@@ -143,9 +143,9 @@ Attribute Parser::parseAttribute(Type type) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Dictionaries and symbol references
-//===----------------------------------------------------------------------===//
+
 
 ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
   size_t firstNew = attributes.size();
@@ -220,9 +220,9 @@ Attribute Parser::parseSymbolRefAttr() {
   return SymbolRefAttr::get(ctx, root, nested);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Numbers
-//===----------------------------------------------------------------------===//
+
 
 Attribute Parser::buildIntegerAttr(SMLoc loc, StringRef spelling, bool isNegative, Type type) {
   if (!type)
@@ -332,9 +332,9 @@ Attribute Parser::parseNumericAttr(Type type, bool isNegative) {
   return buildIntegerAttr(loc, literal.getSpelling(), isNegative, type);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Dense arrays: array<i64: 1, 2>
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 template <typename T>

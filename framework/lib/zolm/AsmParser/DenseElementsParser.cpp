@@ -1,4 +1,4 @@
-//===- DenseElementsParser.cpp - dense<...> and strided<...> --------------===//
+// dense<...> and strided<...>
 
 #include "ParserImpl.h"
 

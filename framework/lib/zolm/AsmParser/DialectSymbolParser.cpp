@@ -1,9 +1,8 @@
-//===- DialectSymbolParser.cpp - Aliases and dialect attributes/types -----===//
+// Aliases and dialect attributes/types
 //
 // `#name` / `!name` refer to aliases; `#dialect.rest` / `!dialect.rest` hand
 // `rest` to the dialect's hook, which reads it from the shared token stream.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AsmParserImpl.h"
 
@@ -101,9 +100,9 @@ Type Parser::parseExtendedType() {
                                   });
 }
 
-//===----------------------------------------------------------------------===//
+
 // Shared literal helpers
-//===----------------------------------------------------------------------===//
+
 
 std::pair<Token::Kind, StringRef> detail::getPunctuationToken(AsmParser::Punctuation punctuation) {
   using P = AsmParser::Punctuation;

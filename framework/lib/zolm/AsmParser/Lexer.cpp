@@ -1,4 +1,4 @@
-//===- Lexer.cpp - Tokens of the textual IR -------------------------------===//
+// Tokens of the textual IR
 
 #include "zolm/AsmParser/Lexer.h"
 

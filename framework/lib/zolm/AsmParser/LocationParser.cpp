@@ -1,12 +1,11 @@
-//===- LocationParser.cpp - loc(...) --------------------------------------===//
+// loc(...)
 //
 //   inner ::= `unknown`
 //           | string `:` integer `:` integer       file, line, column
 //           | string (`(` inner `)`)?               a name (on a child)
 //           | `fused` (`<` attribute `>`)? `[` inner (`,` inner)* `]`
 //           | `#alias`
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "ParserImpl.h"
 

@@ -1,4 +1,4 @@
-//===- OperationParser.cpp - Operations, values, blocks and regions -------===//
+// Operations, values, blocks and regions
 //
 // Values are named per isolated scope (the top level, and each region of an
 // op isolated from above): a use before its definition gets a placeholder
@@ -8,8 +8,7 @@
 //
 // Ops are parsed into detached blocks first; only a fully parsed (and, when
 // asked, verified) result reaches the caller's block.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AsmParserImpl.h"
 
@@ -139,9 +138,9 @@ private:
   Block *insertionBlock = nullptr;
 };
 
-//===----------------------------------------------------------------------===//
+
 // CustomOpAsmParser
-//===----------------------------------------------------------------------===//
+
 
 class CustomOpAsmParser : public AsmParserImpl<OpAsmParser> {
 public:
@@ -256,9 +255,9 @@ private:
 
 } // namespace
 
-//===----------------------------------------------------------------------===//
+
 // Values
-//===----------------------------------------------------------------------===//
+
 
 OperationParser::~OperationParser() {
   // Placeholders of a failed parse: their users are destroyed with the
@@ -405,9 +404,9 @@ ParseResult OperationParser::popRegionScope(bool isIsolated) {
   return result;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Top level
-//===----------------------------------------------------------------------===//
+
 
 ParseResult OperationParser::parseTopLevel(Block *block) {
   pushRegionScope(/*isIsolated=*/true);
@@ -429,9 +428,9 @@ ParseResult OperationParser::parseTopLevel(Block *block) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Operations
-//===----------------------------------------------------------------------===//
+
 
 ParseResult OperationParser::parseOperation() {
   SMLoc opLoc = getCurrentLocation();
@@ -673,9 +672,9 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc,
   return createOperation(opState);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Regions and blocks
-//===----------------------------------------------------------------------===//
+
 
 ParseResult OperationParser::parseArgument(Argument &result, bool allowType, bool allowAttrs) {
   if (parseSSAUse(result.ssaName, /*allowResultNumber=*/false))
@@ -783,9 +782,9 @@ ParseResult OperationParser::parseBlockBody(Block *block, SMLoc regionLoc) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Entry points
-//===----------------------------------------------------------------------===//
+
 
 /// Parses into a detached block; on success the ops are verified (when asked)
 /// and moved to `block`.

@@ -1,4 +1,4 @@
-//===- Parser.cpp - Tokens, diagnostics, lists and aliases ----------------===//
+// Tokens, diagnostics, lists and aliases
 
 #include "ParserImpl.h"
 
@@ -8,9 +8,9 @@
 using namespace zolm;
 using namespace zolm::detail;
 
-//===----------------------------------------------------------------------===//
+
 // LineTable
-//===----------------------------------------------------------------------===//
+
 
 std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
   if (lineStarts.empty()) {
@@ -41,9 +41,9 @@ std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
   return {unsigned(line + 1), unsigned(offset - lineStarts[line] + 1)};
 }
 
-//===----------------------------------------------------------------------===//
+
 // Tokens and diagnostics
-//===----------------------------------------------------------------------===//
+
 
 ParseResult Parser::parseToken(Token::Kind kind, StringRef message) {
   if (consumeIf(kind))
@@ -89,9 +89,9 @@ ParseResult Parser::enterNesting(SMLoc loc) {
   return success();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Lists
-//===----------------------------------------------------------------------===//
+
 
 ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter,
                                             quarn::function_ref<ParseResult()> parseElement,
@@ -179,9 +179,9 @@ ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
                                     Token::getKindName(rightToken).str());
 }
 
-//===----------------------------------------------------------------------===//
+
 // Aliases
-//===----------------------------------------------------------------------===//
+
 
 ParseResult Parser::parseAliasDefinition() {
   bool isType = getToken().is(Token::exclamation_identifier);
@@ -212,9 +212,9 @@ ParseResult Parser::parseAliasDefinition() {
   return success();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Stand-alone attribute and type parsing
-//===----------------------------------------------------------------------===//
+
 
 template <typename T, typename ParseFn>
 static T parseSymbol(StringRef text, ZolmContext *context, size_t *numRead, StringRef name,

@@ -1,11 +1,10 @@
-//===- ParserImpl.h - The recursive-descent parser core ---------*- C++ -*-===//
+// The recursive-descent parser core
 //
 // `Parser` reads tokens, types, attributes, affine maps and locations; the
 // operation parser (OperationParser.cpp) builds on it. Every parse function
 // reports its own errors; a null result or a failed ParseResult means an
 // error was reported.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_ASMPARSER_PARSERIMPL_H
 #define ZOLM_LIB_ASMPARSER_PARSERIMPL_H
 

@@ -1,11 +1,10 @@
-//===- ParserState.h - State shared by the parsers of one buffer -*- C++ -*-===//
+// State shared by the parsers of one buffer
 //
 // One `ParserState` exists per parsed buffer: the lexer and current token,
 // the aliases defined at the top level, the map from buffer positions to
 // lines, and the nesting depth. Every parser object of the buffer (types,
 // attributes, ops, the custom-syntax adaptors) works on it.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_ASMPARSER_PARSERSTATE_H
 #define ZOLM_LIB_ASMPARSER_PARSERSTATE_H
 

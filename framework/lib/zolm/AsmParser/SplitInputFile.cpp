@@ -1,4 +1,4 @@
-//===- SplitInputFile.cpp - Independent cases in one file -----------------===//
+// Independent cases in one file
 
 #include "zolm/AsmParser/SplitInputFile.h"
 

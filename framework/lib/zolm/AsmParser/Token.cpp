@@ -1,4 +1,4 @@
-//===- Token.cpp - One token of the textual IR ----------------------------===//
+// One token of the textual IR
 
 #include "zolm/AsmParser/Token.h"
 

@@ -1,4 +1,4 @@
-//===- TypeParser.cpp - Builtin types -------------------------------------===//
+// Builtin types
 
 #include "ParserImpl.h"
 

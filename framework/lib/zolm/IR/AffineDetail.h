@@ -1,12 +1,11 @@
-//===- AffineDetail.h - Storage of affine expressions and maps --*- C++ -*-===//
+// Storage of affine expressions and maps
 //
 // Private to ZolmIR. Every expression node and map is one uniqued storage
 // object in the context's arena. `getRawAffineBinaryOpExpr` uniques a binary
 // node as given, without simplification: only the canonicalising operators
 // (AffineSimplify.cpp) may call it, since a node built any other way could
 // break "equal forms are the same handle".
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_IR_AFFINEDETAIL_H
 #define ZOLM_LIB_IR_AFFINEDETAIL_H
 

@@ -1,9 +1,8 @@
-//===- AffineExpr.cpp - Affine expression handles and queries -------------===//
+// Affine expression handles and queries
 //
 // Storage, leaf builders, structural queries, rewriting and printing. The
 // simplifying operators live in AffineSimplify.cpp.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AffineDetail.h"
 
@@ -26,9 +25,9 @@ using namespace zolm;
 using namespace zolm::detail;
 using quarn::ArrayRef;
 
-//===----------------------------------------------------------------------===//
+
 // Storage
-//===----------------------------------------------------------------------===//
+
 
 AffineBinaryOpExprStorage *
 AffineBinaryOpExprStorage::construct(StorageUniquer::StorageAllocator &allocator,
@@ -130,9 +129,9 @@ quarn::SmallVector<AffineExpr, 4> zolm::getAffineConstantExprs(ArrayRef<int64_t>
   return exprs;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Handles
-//===----------------------------------------------------------------------===//
+
 
 ZolmContext *AffineExpr::getContext() const { return expr->context; }
 AffineExprKind AffineExpr::getKind() const { return expr->kind; }
@@ -165,9 +164,9 @@ int64_t AffineConstantExpr::getValue() const {
   return static_cast<const ImplType *>(expr)->constant;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Queries
-//===----------------------------------------------------------------------===//
+
 
 bool AffineExpr::isSymbolicOrConstant() const { return expr->symbolic; }
 
@@ -264,9 +263,9 @@ void AffineExpr::walk(quarn::function_ref<void(AffineExpr)> callback) const {
   callback(*this);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Rewriting
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// Rebuilds an expression bottom-up through the simplifying operators,
@@ -349,9 +348,9 @@ AffineExpr AffineExpr::compose(AffineMap map) const {
   return replaceDimsAndSymbols(map.getResults(), {});
 }
 
-//===----------------------------------------------------------------------===//
+
 // Ordering
-//===----------------------------------------------------------------------===//
+
 
 static int kindRank(AffineExprKind kind) {
   switch (kind) {
@@ -388,9 +387,9 @@ int zolm::detail::compareAffineExprs(AffineExpr a, AffineExpr b) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Printing
-//===----------------------------------------------------------------------===//
+
 //
 // `+` binds weaker than `*`, `floordiv`, `ceildiv` and `mod`, which bind
 // equally and associate to the left; a unary minus applies to one operand.

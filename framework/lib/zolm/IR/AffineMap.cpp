@@ -1,4 +1,4 @@
-//===- AffineMap.cpp - Affine map storage, queries and printing -----------===//
+// Affine map storage, queries and printing
 
 #include "AffineDetail.h"
 
@@ -21,9 +21,9 @@ using namespace zolm::detail;
 using quarn::ArrayRef;
 using quarn::SmallVector;
 
-//===----------------------------------------------------------------------===//
+
 // Storage and construction
-//===----------------------------------------------------------------------===//
+
 
 quarn::hash_code AffineMapStorage::hashKey(const KeyTy &key) {
   const ArrayRef<AffineExpr> results = std::get<2>(key);
@@ -183,9 +183,9 @@ AffineMap::inferFromExprList(ArrayRef<SmallVector<AffineExpr, 4>> exprsList,
   return inferFromExprListImpl(exprsList, context);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Queries
-//===----------------------------------------------------------------------===//
+
 
 ZolmContext *AffineMap::getContext() const { return map->context; }
 unsigned AffineMap::getNumDims() const { return map->numDims; }
@@ -288,9 +288,9 @@ SmallVector<unsigned> AffineMap::getBroadcastDims() const {
   return dims;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Derived maps
-//===----------------------------------------------------------------------===//
+
 
 AffineMap AffineMap::replaceDimsAndSymbols(ArrayRef<AffineExpr> dimReplacements,
                                            ArrayRef<AffineExpr> symReplacements,
@@ -471,9 +471,9 @@ SmallVector<int64_t, 4> AffineMap::compose(ArrayRef<int64_t> values) const {
   return results ? std::move(*results) : SmallVector<int64_t, 4>();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Printing
-//===----------------------------------------------------------------------===//
+
 
 void AffineMap::print(quarn::raw_ostream &os) const {
   if (!map) {

@@ -1,9 +1,8 @@
-//===- AffineMapChecked.cpp - Validated construction of affine maps -------===//
+// Validated construction of affine maps
 //
 // Kept apart from AffineMap.cpp so that only this file depends on the
 // diagnostics machinery.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AffineDetail.h"
 

@@ -1,4 +1,4 @@
-//===- AffineMapUtils.cpp - Inversion, compression and concatenation ------===//
+// Inversion, compression and concatenation
 
 #include "zolm/IR/AffineMap.h"
 

@@ -1,4 +1,4 @@
-//===- AffineSimplify.cpp - Canonicalising affine operators ---------------===//
+// Canonicalising affine operators
 //
 // Every binary expression is built here, and always in canonical form (see
 // AffineExpr.h). The linear part of an expression is handled as a list of
@@ -12,8 +12,7 @@
 // Coefficients are accumulated in 128 bits so that the outcome does not depend
 // on the order of the terms; a result that does not fit in 64 bits makes the
 // operator keep its operands unfolded (never wrapped).
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "AffineDetail.h"
 
@@ -288,9 +287,9 @@ LinearForm divideExactly(const LinearForm &form, int64_t factor) {
   return result;
 }
 
-//===----------------------------------------------------------------------===//
+
 // The operators
-//===----------------------------------------------------------------------===//
+
 
 AffineExpr simplifyAdd(AffineExpr lhs, AffineExpr rhs) {
   Accumulator acc;
@@ -457,9 +456,9 @@ bool zolm::detail::canScaleLinearly(AffineExpr expr, int64_t scale) {
   return flatten(expr, scale).has_value();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Public operators
-//===----------------------------------------------------------------------===//
+
 
 AffineExpr zolm::getAffineBinaryOpExpr(AffineExprKind kind, AffineExpr lhs, AffineExpr rhs) {
   assert(lhs && rhs && "binary affine expression with a null operand");
@@ -505,9 +504,9 @@ AffineExpr AffineExpr::operator%(int64_t value) const {
   return simplifyMod(*this, getAffineConstantExpr(value, getContext()));
 }
 
-//===----------------------------------------------------------------------===//
+
 // Re-simplification and flat forms
-//===----------------------------------------------------------------------===//
+
 
 AffineExpr zolm::simplifyAffineExpr(AffineExpr expr, unsigned numDims, unsigned numSymbols) {
   // The operators leave nothing to simplify: every node, kept-unfolded ones

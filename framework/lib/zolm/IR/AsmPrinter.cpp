@@ -1,9 +1,8 @@
-//===- AsmPrinter.cpp - Textual form of types and attributes --------------===//
+// Textual form of types and attributes
 //
 // The syntax here is the one the parser reads; a change on either side needs
 // the same change on the other.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/AsmPrinter.h"
 
@@ -58,9 +57,9 @@ quarn::LogicalResult DialectAsmPrinter::printAlias(Type type) {
 quarn::LogicalResult AsmPrinter::printAlias(Attribute) { return quarn::failure(); }
 quarn::LogicalResult AsmPrinter::printAlias(Type) { return quarn::failure(); }
 
-//===----------------------------------------------------------------------===//
+
 // Pieces
-//===----------------------------------------------------------------------===//
+
 
 bool AsmPrinter::isBareIdentifier(StringRef name) {
   if (name.empty()) return false;
@@ -129,9 +128,9 @@ void AsmPrinter::printDimensionList(ArrayRef<int64_t> shape, ArrayRef<bool> scal
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // Types
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 void printMemorySpace(AsmPrinter &printer, Attribute memorySpace) {
@@ -241,9 +240,9 @@ void AsmPrinter::printType(Type type) {
   dialect.printType(type, nested);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Attributes
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// The printer of one attribute; `elideType` drops the trailing `: type`.
@@ -464,9 +463,9 @@ void AsmPrinter::printAttributeWithoutType(Attribute attr) {
   AttributePrinter(*this).print(attr, /*elideType=*/true);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Handle printing
-//===----------------------------------------------------------------------===//
+
 
 void Type::print(quarn::raw_ostream &os) const { AsmPrinter(os).printType(*this); }
 

@@ -1,10 +1,9 @@
-//===- AttributeDetail.h - Storage of the builtin attributes ----*- C++ -*-===//
+// Storage of the builtin attributes
 //
 // Private to ZolmIR. Arrays and strings are copied into the context arena;
 // APInt/APFloat values keep their own words, so those storages have
 // destructors that the uniquer runs with the context.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_IR_ATTRIBUTEDETAIL_H
 #define ZOLM_LIB_IR_ATTRIBUTEDETAIL_H
 

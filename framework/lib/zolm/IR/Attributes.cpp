@@ -1,4 +1,4 @@
-//===- Attributes.cpp - Attribute handle and NamedAttribute ---------------===//
+// Attribute handle and NamedAttribute
 
 #include "zolm/IR/Attributes.h"
 

@@ -1,4 +1,4 @@
-//===- Block.cpp - Operation lists and block arguments --------------------===//
+// Operation lists and block arguments
 
 #include "zolm/IR/Block.h"
 
@@ -32,9 +32,9 @@ void Block::erase() {
   delete this;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Arguments
-//===----------------------------------------------------------------------===//
+
 
 BlockArgument Block::addArgument(Type type, Location loc) {
   auto *impl = new detail::BlockArgumentImpl(type, this, getNumArguments(), loc);
@@ -68,9 +68,9 @@ void Block::eraseArgument(unsigned index) {
     arguments[i].getArgImpl()->index = i;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Operations
-//===----------------------------------------------------------------------===//
+
 
 Block::iterator Block::insert(iterator where, Operation *op) {
   assert(!op->block && "inserting an operation that is already in a block");

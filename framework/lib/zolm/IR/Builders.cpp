@@ -1,4 +1,4 @@
-//===- Builders.cpp - Type, attribute and op builders ---------------------===//
+// Type, attribute and op builders
 
 #include "zolm/IR/Builders.h"
 
@@ -11,9 +11,9 @@
 
 using namespace zolm;
 
-//===----------------------------------------------------------------------===//
+
 // Types
-//===----------------------------------------------------------------------===//
+
 
 IndexType Builder::getIndexType() { return IndexType::get(context); }
 IntegerType Builder::getI1Type() { return IntegerType::get(context, 1); }
@@ -38,9 +38,9 @@ FunctionType Builder::getFunctionType(TypeRange inputs, TypeRange results) {
   return FunctionType::get(context, inputList, resultList);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Attributes
-//===----------------------------------------------------------------------===//
+
 
 IntegerAttr Builder::getI64IntegerAttr(int64_t value) {
   return IntegerAttr::get(getI64Type(), value);
@@ -166,9 +166,9 @@ static TypedAttr getSplatConstant(Type type, int64_t value) {
 TypedAttr Builder::getZeroAttr(Type type) { return getSplatConstant(type, 0); }
 TypedAttr Builder::getOneAttr(Type type) { return getSplatConstant(type, 1); }
 
-//===----------------------------------------------------------------------===//
+
 // Locations, affine expressions and maps
-//===----------------------------------------------------------------------===//
+
 
 Location Builder::getUnknownLoc() { return UnknownLoc::get(context); }
 Location Builder::getFileLineColLoc(StringAttr filename, unsigned line, unsigned column) {
@@ -199,9 +199,9 @@ AffineMap Builder::getDimIdentityMap() {
   return AffineMap::get(1, 0, getAffineDimExpr(0));
 }
 
-//===----------------------------------------------------------------------===//
+
 // OpBuilder
-//===----------------------------------------------------------------------===//
+
 
 OpBuilder::Listener::~Listener() = default;
 void OpBuilder::Listener::notifyOperationInserted(Operation *, InsertPoint) {}

@@ -1,4 +1,4 @@
-//===- BuiltinAttributes.cpp - Getters and queries of builtin attributes --===//
+// Getters and queries of builtin attributes
 
 #include "zolm/IR/BuiltinAttributes.h"
 
@@ -39,9 +39,9 @@ std::optional<unsigned> integerStorageWidth(Type type) {
 }
 } // namespace
 
-//===----------------------------------------------------------------------===//
+
 // StringAttr
-//===----------------------------------------------------------------------===//
+
 
 StringAttr StringAttr::get(ZolmContext *ctx, StringRef value) {
   if (value.empty() && ctx->getImpl().emptyString) return ctx->getImpl().emptyString;
@@ -50,9 +50,9 @@ StringAttr StringAttr::get(ZolmContext *ctx, StringRef value) {
 
 StringRef StringAttr::getValue() const { return getImpl()->value; }
 
-//===----------------------------------------------------------------------===//
+
 // IntegerAttr and BoolAttr
-//===----------------------------------------------------------------------===//
+
 
 IntegerAttr IntegerAttr::get(Type type, int64_t value) {
   std::optional<unsigned> width = integerStorageWidth(type);
@@ -111,9 +111,9 @@ BoolAttr BoolAttr::get(ZolmContext *ctx, bool value) {
 
 bool BoolAttr::getValue() const { return getImpl()->value.getBoolValue(); }
 
-//===----------------------------------------------------------------------===//
+
 // FloatAttr
-//===----------------------------------------------------------------------===//
+
 
 FloatAttr FloatAttr::get(Type type, double value) {
   auto floatType = quarn::dyn_cast_or_null<FloatType>(type);
@@ -145,9 +145,9 @@ Type FloatAttr::getType() const { return getImpl()->type; }
 APFloat FloatAttr::getValue() const { return getImpl()->value; }
 double FloatAttr::getValueAsDouble() const { return getImpl()->value.convertToDouble(); }
 
-//===----------------------------------------------------------------------===//
+
 // UnitAttr, TypeAttr, ArrayAttr
-//===----------------------------------------------------------------------===//
+
 
 UnitAttr UnitAttr::get(ZolmContext *ctx) { return ctx->getImpl().unitAttr; }
 
@@ -159,9 +159,9 @@ ArrayAttr ArrayAttr::get(ZolmContext *ctx, ArrayRef<Attribute> elements) {
 }
 ArrayRef<Attribute> ArrayAttr::getValue() const { return getImpl()->value; }
 
-//===----------------------------------------------------------------------===//
+
 // DictionaryAttr
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 bool isStrictlySorted(ArrayRef<NamedAttribute> entries) {
@@ -244,9 +244,9 @@ std::optional<NamedAttribute> DictionaryAttr::getNamed(StringAttr name) const {
 
 ArrayRef<NamedAttribute> DictionaryAttr::getValue() const { return getImpl()->value; }
 
-//===----------------------------------------------------------------------===//
+
 // Symbols
-//===----------------------------------------------------------------------===//
+
 
 SymbolRefAttr SymbolRefAttr::get(StringAttr root, ArrayRef<Attribute> nestedReferences) {
   assert(root && "a symbol reference needs a name");
@@ -283,9 +283,9 @@ FlatSymbolRefAttr FlatSymbolRefAttr::get(ZolmContext *ctx, StringRef value) {
   return get(StringAttr::get(ctx, value));
 }
 
-//===----------------------------------------------------------------------===//
+
 // AffineMapAttr and StridedLayoutAttr
-//===----------------------------------------------------------------------===//
+
 
 AffineMapAttr AffineMapAttr::get(AffineMap map) {
   assert(map && "an affine map attribute needs a map");
@@ -312,9 +312,9 @@ bool StridedLayoutAttr::isIdentityFor(ArrayRef<int64_t> shape) const {
   return true;
 }
 
-//===----------------------------------------------------------------------===//
+
 // DenseArrayAttr
-//===----------------------------------------------------------------------===//
+
 
 DenseArrayAttr DenseArrayAttr::getRaw(Type elementType, int64_t size, ArrayRef<char> rawData) {
   return Base::get(elementType.getContext(), elementType, size, rawData);

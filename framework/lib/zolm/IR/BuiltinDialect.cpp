@@ -1,4 +1,4 @@
-//===- BuiltinDialect.cpp - Registration of the builtin kinds -------------===//
+// Registration of the builtin kinds
 
 #include "zolm/IR/BuiltinDialect.h"
 

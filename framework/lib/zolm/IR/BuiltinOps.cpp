@@ -1,4 +1,4 @@
-//===- BuiltinOps.cpp - builtin.module ------------------------------------===//
+// builtin.module
 
 #include "zolm/IR/BuiltinOps.h"
 

@@ -1,4 +1,4 @@
-//===- BuiltinTypes.cpp - Getters, checks and queries of builtin types ----===//
+// Getters, checks and queries of builtin types
 
 #include "zolm/IR/BuiltinTypes.h"
 
@@ -42,9 +42,9 @@ bool hasNegativeStaticSize(ArrayRef<int64_t> shape) {
 }
 } // namespace
 
-//===----------------------------------------------------------------------===//
+
 // IntegerType
-//===----------------------------------------------------------------------===//
+
 
 IntegerType IntegerType::get(ZolmContext *ctx, unsigned width, SignednessSemantics signedness) {
   if (signedness == Signless) {
@@ -82,9 +82,9 @@ IntegerType::SignednessSemantics IntegerType::getSignedness() const {
   return getImpl()->signedness;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Singletons
-//===----------------------------------------------------------------------===//
+
 
 IndexType IndexType::get(ZolmContext *ctx) { return ctx->getImpl().indexType; }
 NoneType NoneType::get(ZolmContext *ctx) { return ctx->getImpl().noneType; }
@@ -95,9 +95,9 @@ FloatTF32Type FloatTF32Type::get(ZolmContext *ctx) { return ctx->getImpl().tf32T
 Float32Type Float32Type::get(ZolmContext *ctx) { return ctx->getImpl().f32Type; }
 Float64Type Float64Type::get(ZolmContext *ctx) { return ctx->getImpl().f64Type; }
 
-//===----------------------------------------------------------------------===//
+
 // FloatType
-//===----------------------------------------------------------------------===//
+
 
 bool FloatType::classof(Type type) {
   return isa<Float16Type, BFloat16Type, FloatTF32Type, Float32Type, Float64Type>(type);
@@ -128,9 +128,9 @@ unsigned FloatType::getFPMantissaWidth() const {
   return quarn::APFloat::semanticsPrecision(getFloatSemantics());
 }
 
-//===----------------------------------------------------------------------===//
+
 // ComplexType and FunctionType
-//===----------------------------------------------------------------------===//
+
 
 ComplexType ComplexType::get(Type elementType) {
   return Base::get(elementType.getContext(), elementType);
@@ -158,9 +158,9 @@ FunctionType FunctionType::clone(ArrayRef<Type> inputs, ArrayRef<Type> results) 
   return get(getContext(), inputs, results);
 }
 
-//===----------------------------------------------------------------------===//
+
 // VectorType
-//===----------------------------------------------------------------------===//
+
 
 bool VectorType::isValidElementType(Type type) {
   return type && isa<VectorElementTypeInterface>(type);
@@ -272,9 +272,9 @@ VectorType::Builder &VectorType::Builder::insertDim(unsigned index, int64_t size
   return *this;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Tensors
-//===----------------------------------------------------------------------===//
+
 
 bool TensorType::classof(Type type) { return isa<RankedTensorType, UnrankedTensorType>(type); }
 
@@ -326,9 +326,9 @@ UnrankedTensorType UnrankedTensorType::getChecked(EmitErrorFn emitError, Type el
 
 Type UnrankedTensorType::getElementType() const { return getImpl()->elementType; }
 
-//===----------------------------------------------------------------------===//
+
 // Memrefs
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// Integer memory space 0 is the default space, stored as null.

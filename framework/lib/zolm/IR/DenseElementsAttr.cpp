@@ -1,11 +1,10 @@
-//===- DenseElementsAttr.cpp - Packed constant elements -------------------===//
+// Packed constant elements
 //
 // Elements are packed in the fewest whole bytes that hold their width,
 // little-endian, so i1 takes one byte, i32 four and i65 nine. Every getter
 // funnels into `getFromBits`, which checks the values, detects splats and
 // uniques the packed bytes.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/DenseElementsAttr.h"
 
@@ -83,9 +82,9 @@ DenseElementsAttr getFromBits(ShapedType type, ArrayRef<APInt> bits) {
 }
 } // namespace
 
-//===----------------------------------------------------------------------===//
+
 // Storage
-//===----------------------------------------------------------------------===//
+
 
 DenseIntOrFPElementsAttrStorage::DenseIntOrFPElementsAttrStorage(ShapedType type,
                                                                  ArrayRef<char> data,
@@ -115,9 +114,9 @@ APInt DenseIntOrFPElementsAttrStorage::readBits(int64_t index) const {
   return APInt(bitWidth, words);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Element access
-//===----------------------------------------------------------------------===//
+
 
 namespace zolm {
 template <> APInt DenseElementIterator<APInt>::operator*() const {
@@ -160,9 +159,9 @@ template <> double DenseElementIterator<double>::operator*() const {
 }
 } // namespace zolm
 
-//===----------------------------------------------------------------------===//
+
 // DenseElementsAttr
-//===----------------------------------------------------------------------===//
+
 
 bool DenseElementsAttr::classof(Attribute attr) { return isa<DenseIntOrFPElementsAttr>(attr); }
 

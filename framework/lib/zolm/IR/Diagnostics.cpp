@@ -1,4 +1,4 @@
-//===- Diagnostics.cpp - Diagnostics, the engine and scoped handlers ------===//
+// Diagnostics, the engine and scoped handlers
 
 #include "zolm/IR/Diagnostics.h"
 
@@ -27,9 +27,9 @@ quarn::StringRef zolm::getSeverityName(DiagnosticSeverity severity) {
   return "error";
 }
 
-//===----------------------------------------------------------------------===//
+
 // Diagnostic
-//===----------------------------------------------------------------------===//
+
 
 Diagnostic &Diagnostic::appendSigned(int64_t value) {
   quarn::raw_string_ostream os(message);
@@ -80,9 +80,9 @@ Diagnostic &Diagnostic::attachNote(std::optional<Location> noteLoc) {
   return *notes.back();
 }
 
-//===----------------------------------------------------------------------===//
+
 // InFlightDiagnostic
-//===----------------------------------------------------------------------===//
+
 
 InFlightDiagnostic &InFlightDiagnostic::operator=(InFlightDiagnostic &&other) {
   if (this != &other) {
@@ -104,9 +104,9 @@ void InFlightDiagnostic::report() {
     owner->emit(std::move(diag));
 }
 
-//===----------------------------------------------------------------------===//
+
 // DiagnosticEngine
-//===----------------------------------------------------------------------===//
+
 
 DiagnosticEngine::DiagnosticEngine() = default;
 DiagnosticEngine::~DiagnosticEngine() = default;
@@ -146,9 +146,9 @@ void DiagnosticEngine::emit(Diagnostic &&diag) {
   os.flush();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Rendering
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// `file:line:col` for a location holding a file location, else the
@@ -174,9 +174,9 @@ void zolm::printDiagnostic(quarn::raw_ostream &os, const Diagnostic &diag) {
     printDiagnostic(os, *note);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Free emitters
-//===----------------------------------------------------------------------===//
+
 
 static InFlightDiagnostic emitAt(Location loc, DiagnosticSeverity severity,
                                  quarn::StringRef message) {
@@ -205,9 +205,9 @@ InFlightDiagnostic zolm::emitRemark(Location loc, quarn::StringRef message) {
   return emitAt(loc, DiagnosticSeverity::Remark, message);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Scoped handlers
-//===----------------------------------------------------------------------===//
+
 
 ScopedDiagnosticHandler::~ScopedDiagnosticHandler() {
   if (handlerID)

@@ -1,4 +1,4 @@
-//===- Dialect.cpp - Dialect defaults, interfaces and promises ------------===//
+// Dialect defaults, interfaces and promises
 
 #include "zolm/IR/Dialect.h"
 

@@ -1,4 +1,4 @@
-//===- DialectRegistry.cpp - Dialect constructors and extensions ----------===//
+// Dialect constructors and extensions
 
 #include "zolm/IR/DialectRegistry.h"
 

@@ -1,4 +1,4 @@
-//===- Location.cpp - Location attributes ---------------------------------===//
+// Location attributes
 
 #include "zolm/IR/Location.h"
 
@@ -23,9 +23,9 @@ bool LocationAttr::classof(Attribute attr) {
   return quarn::isa<UnknownLoc, FileLineColLoc, NameLoc, FusedLoc>(attr);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Storage
-//===----------------------------------------------------------------------===//
+
 
 detail::FileLineColLocStorage *
 detail::FileLineColLocStorage::construct(StorageUniquer::StorageAllocator &allocator,
@@ -47,9 +47,9 @@ detail::FusedLocStorage::construct(StorageUniquer::StorageAllocator &allocator,
       FusedLocStorage(allocator.copyInto(key.first), key.second);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Kinds
-//===----------------------------------------------------------------------===//
+
 
 UnknownLoc UnknownLoc::get(ZolmContext *context) { return Base::get(context); }
 
@@ -125,9 +125,9 @@ Attribute FusedLoc::getMetadata() const {
   return Attribute::getFromOpaquePointer(getImpl()->metadata);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Location
-//===----------------------------------------------------------------------===//
+
 
 static void printQuoted(quarn::raw_ostream &os, quarn::StringRef text) {
   os << '"';

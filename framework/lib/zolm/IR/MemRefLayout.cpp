@@ -1,11 +1,10 @@
-//===- MemRefLayout.cpp - Strides, offsets and layout maps of memrefs -----===//
+// Strides, offsets and layout maps of memrefs
 //
 // A layout is strided when the position of element (i0, i1, ...) is
 // offset + i0*s0 + i1*s1 + ...; an affine-map layout is strided when its one
 // result is such a sum of dimension terms, constants and symbols (a symbol
 // makes the stride or offset it scales dynamic).
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "TypeDetail.h"
 
@@ -123,9 +122,9 @@ LogicalResult detail::verifyAffineMapLayout(EmitErrorFn emitError, AffineMapAttr
   return quarn::failure();
 }
 
-//===----------------------------------------------------------------------===//
+
 // MemRefLayoutAttr
-//===----------------------------------------------------------------------===//
+
 
 bool MemRefLayoutAttr::classof(Attribute attr) {
   return isa<AffineMapAttr, StridedLayoutAttr>(attr);
@@ -161,9 +160,9 @@ AffineMap StridedLayoutAttr::getAffineMap() const {
   return AffineMap::get(unsigned(strides.size()), numSymbols, result);
 }
 
-//===----------------------------------------------------------------------===//
+
 // MemRefType layout queries
-//===----------------------------------------------------------------------===//
+
 
 LogicalResult MemRefType::getStridesAndOffset(quarn::SmallVectorImpl<int64_t> &strides,
                                               int64_t &offset) const {

@@ -1,4 +1,4 @@
-//===- NamedAttrList.cpp - Lazily sorted attribute lists ------------------===//
+// Lazily sorted attribute lists
 
 #include "zolm/IR/NamedAttrList.h"
 

@@ -1,4 +1,4 @@
-//===- OpDefinition.cpp - Out-of-line parts of the op machinery -----------===//
+// Out-of-line parts of the op machinery
 
 #include "zolm/IR/OpDefinition.h"
 

@@ -1,10 +1,9 @@
-//===- OpImplementation.cpp - The assembly API of ops and dialects --------===//
+// The assembly API of ops and dialects
 //
 // The non-virtual helpers of the parser and printer interfaces; the parser
 // itself lives in the ZolmAsmParser library, the op printer in
 // OperationPrinter.cpp.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/OpImplementation.h"
 
@@ -21,9 +20,9 @@ DialectAsmParser::~DialectAsmParser() = default;
 OpAsmParser::~OpAsmParser() = default;
 OpAsmPrinter::~OpAsmPrinter() = default;
 
-//===----------------------------------------------------------------------===//
+
 // AsmParser
-//===----------------------------------------------------------------------===//
+
 
 ParseResult AsmParser::parseKeyword(StringRef keyword, StringRef message) {
   SMLoc loc = getCurrentLocation();
@@ -77,9 +76,9 @@ ParseResult AsmParser::parseTypeList(quarn::SmallVectorImpl<Type> &result) {
   });
 }
 
-//===----------------------------------------------------------------------===//
+
 // OpAsmPrinter
-//===----------------------------------------------------------------------===//
+
 
 void OpAsmPrinter::printFunctionalType(TypeRange inputs, TypeRange results) {
   getStream() << '(';
@@ -114,9 +113,9 @@ void OpAsmPrinter::printOptionalArrowTypeList(TypeRange types) {
   printArrowTypeList(types);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Dynamic index lists
-//===----------------------------------------------------------------------===//
+
 
 ParseResult zolm::parseDynamicIndexList(OpAsmParser &parser,
                                         quarn::SmallVectorImpl<OpAsmParser::UnresolvedOperand> &values,
@@ -213,9 +212,9 @@ void zolm::printDynamicIndexList(OpAsmPrinter &printer, Operation *op, ValueRang
   os << close;
 }
 
-//===----------------------------------------------------------------------===//
+
 // The short syntax of dense arrays: `[1, -1]`
-//===----------------------------------------------------------------------===//
+
 
 // Declared with the dense array classes; defined here, next to the parser
 // interface it reads through.

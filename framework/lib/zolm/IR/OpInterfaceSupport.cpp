@@ -1,4 +1,4 @@
-//===- OpInterfaceSupport.cpp - Interface lookup and external models ------===//
+// Interface lookup and external models
 
 #include "zolm/IR/OpInterfaceSupport.h"
 

@@ -1,9 +1,8 @@
-//===- OpTraits.cpp - The structural checks of the op traits ---------------===//
+// The structural checks of the op traits
 //
 // Texts are this layer's own: "expected <n> <things>, but found <m>" for
 // counts, "expects ..." for shapes of regions and blocks.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/OpTraits.h"
 

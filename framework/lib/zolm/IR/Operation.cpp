@@ -1,4 +1,4 @@
-//===- Operation.cpp - Creation, layout, operands and mutation ------------===//
+// Creation, layout, operands and mutation
 
 #include "zolm/IR/Operation.h"
 
@@ -48,9 +48,9 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
     : location(location), name(name), numResults(numResults), numRegions(numRegions),
       propertiesWords(propertiesWords) {}
 
-//===----------------------------------------------------------------------===//
+
 // Creation
-//===----------------------------------------------------------------------===//
+
 
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, NamedAttrList &&attributes,
@@ -148,9 +148,9 @@ Operation *Operation::createImpl(Location location, OperationName name, TypeRang
   return op;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Destruction
-//===----------------------------------------------------------------------===//
+
 
 void Operation::erase() {
   if (block)
@@ -187,9 +187,9 @@ void Operation::freeOperandStorage() {
     ::operator delete(getDynamicHeader(operands));
 }
 
-//===----------------------------------------------------------------------===//
+
 // Place in the IR
-//===----------------------------------------------------------------------===//
+
 
 Region *Operation::getParentRegion() const { return block ? block->getParent() : nullptr; }
 
@@ -258,9 +258,9 @@ void Operation::updateOrderIfNecessary() {
   orderIndex = prevOp->orderIndex + (nextOp->orderIndex - prevOp->orderIndex) / 2;
 }
 
-//===----------------------------------------------------------------------===//
+
 // Operands
-//===----------------------------------------------------------------------===//
+
 
 unsigned Operation::getOperandCapacity() const {
   // The inline area may once have held more, but only the live operands are
@@ -332,9 +332,9 @@ void Operation::setOperands(unsigned start, unsigned length, ValueRange values) 
     operands[start + i].set(newValues[i]);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Results
-//===----------------------------------------------------------------------===//
+
 
 bool Operation::use_empty() const {
   for (unsigned i = 0; i < numResults; ++i)
@@ -366,9 +366,9 @@ void ResultRange::replaceAllUsesWith(Operation *op) const {
   replaceAllUsesWith(ValueRange(op->getResults()));
 }
 
-//===----------------------------------------------------------------------===//
+
 // Attributes
-//===----------------------------------------------------------------------===//
+
 
 std::optional<Attribute> Operation::getInherentAttr(quarn::StringRef attrName) const {
   if (name.getAttributeNames().empty())
@@ -479,9 +479,9 @@ void Operation::setAttrs(quarn::ArrayRef<NamedAttribute> newAttrs) {
   attrs = discardable.getDictionary(getContext());
 }
 
-//===----------------------------------------------------------------------===//
+
 // Properties
-//===----------------------------------------------------------------------===//
+
 
 Attribute Operation::getPropertiesAsAttribute() {
   return name.getImpl()->getPropertiesAsAttr(this);
@@ -502,9 +502,9 @@ quarn::hash_code Operation::hashProperties() {
   return name.getImpl()->hashProperties(getPropertiesStorage());
 }
 
-//===----------------------------------------------------------------------===//
+
 // Diagnostics
-//===----------------------------------------------------------------------===//
+
 
 InFlightDiagnostic Operation::emitError(quarn::StringRef message) {
   return zolm::emitError(getLoc(), message);
@@ -522,9 +522,9 @@ InFlightDiagnostic Operation::emitRemark(quarn::StringRef message) {
   return zolm::emitRemark(getLoc(), message);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Moving and dropping
-//===----------------------------------------------------------------------===//
+
 
 void Operation::moveBefore(Operation *existingOp) {
   moveBefore(existingOp->getBlock(), existingOp->getIterator());
@@ -568,9 +568,9 @@ void Operation::dropAllDefinedValueUses() {
       nested.dropAllDefinedValueUses();
 }
 
-//===----------------------------------------------------------------------===//
+
 // Cloning
-//===----------------------------------------------------------------------===//
+
 
 Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
   quarn::SmallVector<Value, 8> newOperands;
@@ -605,9 +605,9 @@ Operation *Operation::clone() {
   return clone(mapper);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Folding
-//===----------------------------------------------------------------------===//
+
 
 quarn::LogicalResult Operation::fold(quarn::ArrayRef<Attribute> operandConstants,
                                      quarn::SmallVectorImpl<OpFoldResult> &results) {
@@ -631,9 +631,9 @@ quarn::LogicalResult Operation::fold(quarn::SmallVectorImpl<OpFoldResult> &resul
   return fold(constants, results);
 }
 
-//===----------------------------------------------------------------------===//
+
 // Walking
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// Walks the ops of `block` in order; the next op is read before the

@@ -1,4 +1,4 @@
-//===- OperationName.cpp - Op names and the unregistered model ------------===//
+// Op names and the unregistered model
 
 #include "zolm/IR/OperationSupport.h"
 
@@ -12,9 +12,9 @@
 
 using namespace zolm;
 
-//===----------------------------------------------------------------------===//
+
 // OperationName::Impl
-//===----------------------------------------------------------------------===//
+
 
 OperationName::Impl::Impl(StringAttr name, Dialect *dialect, TypeID typeID,
                           detail::InterfaceMap interfaceMap)
@@ -37,9 +37,9 @@ bool OperationName::Impl::isInherentAttrName(StringAttr attrName) const {
   return false;
 }
 
-//===----------------------------------------------------------------------===//
+
 // OperationName
-//===----------------------------------------------------------------------===//
+
 
 OperationName::OperationName(quarn::StringRef name, ZolmContext *context) {
   impl = context->getOrInsertOperationName(name, [&]() -> std::unique_ptr<Impl> {
@@ -72,9 +72,9 @@ quarn::raw_ostream &zolm::operator<<(quarn::raw_ostream &os, OperationName name)
   return os;
 }
 
-//===----------------------------------------------------------------------===//
+
 // RegisteredOperationName
-//===----------------------------------------------------------------------===//
+
 
 std::optional<RegisteredOperationName>
 RegisteredOperationName::lookup(quarn::StringRef name, ZolmContext *context) {
@@ -100,9 +100,9 @@ void RegisteredOperationName::insert(std::unique_ptr<OperationName::Impl> impl,
   context->registerOperation(std::move(impl));
 }
 
-//===----------------------------------------------------------------------===//
+
 // UnregisteredOpModel
-//===----------------------------------------------------------------------===//
+
 
 UnregisteredOpModel::UnregisteredOpModel(StringAttr name, Dialect *dialect)
     : Impl(name, dialect, TypeID::get<detail::UnregisteredOpTypeIDTag>(),

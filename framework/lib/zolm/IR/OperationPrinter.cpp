@@ -1,12 +1,11 @@
-//===- OperationPrinter.cpp - Printing operations -------------------------===//
+// Printing operations
 //
 // Prints ops in the syntax the parser reads. Before printing, one walk over
 // the IR assigns SSA names (per isolated scope: `%0`, `%arg0`, result-name
 // hints made unique with a suffix) and block names, and counts the affine
 // maps in attributes and types; a map used more than once prints through an
 // alias (`#map`, `#map1`, ...) defined above a top-level op.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/OpImplementation.h"
 
@@ -34,9 +33,9 @@ using quarn::StringRef;
 
 namespace {
 
-//===----------------------------------------------------------------------===//
+
 // Aliases
-//===----------------------------------------------------------------------===//
+
 
 /// The affine maps (as attributes) to print through aliases, in order of
 /// first use.
@@ -152,9 +151,9 @@ void AliasState::printDefinitions(AsmPrinter &printer) const {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // SSA names
-//===----------------------------------------------------------------------===//
+
 
 /// How a value prints: a number or a name, and its position within a result
 /// group printed as `#N` (none for a group of one).
@@ -366,9 +365,9 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
   starts.append(it->second.begin(), it->second.end());
 }
 
-//===----------------------------------------------------------------------===//
+
 // The output stream
-//===----------------------------------------------------------------------===//
+
 
 /// Forwards to the real stream, except that the op name printed ahead of a
 /// registered op's hook can be taken back: an op without custom syntax has
@@ -440,9 +439,9 @@ struct StreamOwner {
   NameHoldingStream stream;
 };
 
-//===----------------------------------------------------------------------===//
+
 // The printer
-//===----------------------------------------------------------------------===//
+
 
 class OperationPrinter : private StreamOwner, public OpAsmPrinter {
 public:
@@ -706,9 +705,9 @@ void OperationPrinter::printRegionArgument(BlockArgument arg, ArrayRef<NamedAttr
 
 } // namespace
 
-//===----------------------------------------------------------------------===//
+
 // Entry points
-//===----------------------------------------------------------------------===//
+
 
 void zolm::printOperation(Operation *op, quarn::raw_ostream &os, const OpPrintingFlags &flags,
                           bool assumeVerified) {

@@ -1,4 +1,4 @@
-//===- OperationState.cpp - Op state, region and operand ranges ----------===//
+// Op state, region and operand ranges
 
 #include "zolm/IR/OperationSupport.h"
 
@@ -8,9 +8,9 @@
 
 using namespace zolm;
 
-//===----------------------------------------------------------------------===//
+
 // OperationState
-//===----------------------------------------------------------------------===//
+
 
 OperationState::OperationState(Location location, quarn::StringRef name)
     : location(location), name(name, location.getContext()) {}
@@ -66,9 +66,9 @@ void OperationState::addRegions(quarn::MutableArrayRef<std::unique_ptr<Region>> 
     addRegion(std::move(region));
 }
 
-//===----------------------------------------------------------------------===//
+
 // RegionRange
-//===----------------------------------------------------------------------===//
+
 
 Region *RegionRange::at(const void *base, unsigned kind, size_t index) {
   switch (kind) {
@@ -81,9 +81,9 @@ Region *RegionRange::at(const void *base, unsigned kind, size_t index) {
   }
 }
 
-//===----------------------------------------------------------------------===//
+
 // MutableOperandRange
-//===----------------------------------------------------------------------===//
+
 
 MutableOperandRange::MutableOperandRange(Operation *owner, unsigned start, unsigned length,
                                          quarn::ArrayRef<OperandSegment> operandSegments)

@@ -1,4 +1,4 @@
-//===- Region.cpp - Block lists ------------------------------------------===//
+// Block lists
 
 #include "zolm/IR/Region.h"
 

@@ -1,4 +1,4 @@
-//===- SourceMgr.cpp - Source buffers and their diagnostic printer --------===//
+// Source buffers and their diagnostic printer
 
 #include "zolm/IR/Diagnostics.h"
 
@@ -104,9 +104,9 @@ Location SourceMgr::getLocation(const char *ptr, ZolmContext *ctx) const {
   return FileLineColLoc::get(ctx, buffers[*id]->name, line, column);
 }
 
-//===----------------------------------------------------------------------===//
+
 // SourceMgrDiagnosticHandler
-//===----------------------------------------------------------------------===//
+
 
 SourceMgrDiagnosticHandler::SourceMgrDiagnosticHandler(SourceMgr &mgr, ZolmContext *ctx,
                                                        quarn::raw_ostream &os)

@@ -1,11 +1,10 @@
-//===- StorageUniquer.cpp - Sharded, arena-backed uniquing ----------------===//
+// Sharded, arena-backed uniquing
 //
 // All parametric kinds share one table split into shards by hash. A hit is
 // lock-free: one acquire load of the shard's table, then a linear probe that
 // compares hashes and kinds and calls the kind's equality, without
 // allocating. Only a miss takes the shard's mutex.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/IR/StorageUniquer.h"
 
@@ -26,9 +25,9 @@
 
 using namespace zolm;
 
-//===----------------------------------------------------------------------===//
+
 // BumpArena
-//===----------------------------------------------------------------------===//
+
 
 namespace zolm::detail {
 /// Slabs that grow geometrically up to a cap; a request larger than a slab
@@ -96,9 +95,9 @@ quarn::StringRef StorageUniquer::StorageAllocator::copyInto(quarn::StringRef str
   return quarn::StringRef(result, str.size());
 }
 
-//===----------------------------------------------------------------------===//
+
 // StorageUniquerImpl
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 using detail::UniquedEntry;
@@ -203,9 +202,9 @@ struct StorageUniquerImpl {
 };
 } // namespace zolm::detail
 
-//===----------------------------------------------------------------------===//
+
 // StorageUniquer
-//===----------------------------------------------------------------------===//
+
 
 StorageUniquer::StorageUniquer()
     : impl(std::make_unique<detail::StorageUniquerImpl>()), shardHeads(impl->heads) {}

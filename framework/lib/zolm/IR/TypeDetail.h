@@ -1,11 +1,10 @@
-//===- TypeDetail.h - Storage of the builtin types --------------*- C++ -*-===//
+// Storage of the builtin types
 //
 // Private to ZolmIR. Each storage copies the arrays its key references into
 // the context arena. Vector storage always holds one scalable flag per
 // dimension; a key may carry an empty flag list meaning "none scalable", and
 // hashes and compares equal to the all-false list.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_IR_TYPEDETAIL_H
 #define ZOLM_LIB_IR_TYPEDETAIL_H
 

@@ -1,4 +1,4 @@
-//===- TypeID.cpp - Ids resolved from qualified names ---------------------===//
+// Ids resolved from qualified names
 
 #include "zolm/IR/TypeID.h"
 

@@ -1,4 +1,4 @@
-//===- Types.cpp - Type handle queries and ShapedType dispatch ------------===//
+// Type handle queries and ShapedType dispatch
 
 #include "zolm/IR/Types.h"
 
@@ -17,9 +17,9 @@ using quarn::cast;
 using quarn::dyn_cast;
 using quarn::isa;
 
-//===----------------------------------------------------------------------===//
+
 // Type
-//===----------------------------------------------------------------------===//
+
 
 
 bool Type::isIndex() const { return isa<IndexType>(*this); }
@@ -72,9 +72,9 @@ unsigned Type::getIntOrFloatBitWidth() const {
   return cast<FloatType>(*this).getWidth();
 }
 
-//===----------------------------------------------------------------------===//
+
 // ShapedType
-//===----------------------------------------------------------------------===//
+
 
 bool ShapedType::classof(Type type) {
   return isa<VectorType, RankedTensorType, UnrankedTensorType, MemRefType, UnrankedMemRefType>(

@@ -1,4 +1,4 @@
-//===- Value.cpp - SSA values and their use lists -------------------------===//
+// SSA values and their use lists
 
 #include "zolm/IR/Value.h"
 

@@ -1,4 +1,4 @@
-//===- Verifier.cpp - Verification of operations --------------------------===//
+// Verification of operations
 
 #include "zolm/IR/Verifier.h"
 

@@ -1,4 +1,4 @@
-//===- ZolmContext.cpp - Dialect loading, kinds and name tables -----------===//
+// Dialect loading, kinds and name tables
 
 #include "zolm/IR/ZolmContext.h"
 
@@ -62,9 +62,9 @@ ZolmContext::ZolmContext(const DialectRegistry &registry) : ZolmContext() {
 
 ZolmContext::~ZolmContext() = default;
 
-//===----------------------------------------------------------------------===//
+
 // Dialects
-//===----------------------------------------------------------------------===//
+
 
 namespace {
 /// Runs the registry's extensions for `dialect` that have not run in this
@@ -153,9 +153,9 @@ const DialectRegistry &ZolmContext::getDialectRegistry() const { return impl->re
 void ZolmContext::allowUnregisteredDialects(bool allow) { impl->allowUnregistered = allow; }
 bool ZolmContext::allowsUnregisteredDialects() const { return impl->allowUnregistered; }
 
-//===----------------------------------------------------------------------===//
+
 // Kinds and storage
-//===----------------------------------------------------------------------===//
+
 
 DiagnosticEngine &ZolmContext::getDiagEngine() { return *impl->diagEngine; }
 
@@ -212,9 +212,9 @@ const AbstractAttribute &AbstractAttribute::lookup(TypeID typeID, ZolmContext *c
                             "context: the dialect that defines it was never loaded");
 }
 
-//===----------------------------------------------------------------------===//
+
 // Operation names
-//===----------------------------------------------------------------------===//
+
 
 void *ZolmContext::lookupOperationNameImpl(quarn::StringRef name) const {
   std::shared_lock<std::shared_mutex> lock(impl->opNamesMutex);
@@ -260,9 +260,9 @@ quarn::SmallVector<void *, 0> ZolmContext::getRegisteredOperationsImpl() const {
   return result;
 }
 
-//===----------------------------------------------------------------------===//
+
 // External interface models
-//===----------------------------------------------------------------------===//
+
 
 void AbstractType::attachInterface(TypeID interfaceID, void *conceptPtr,
                                    detail::InterfaceMap::Deleter deleter) {

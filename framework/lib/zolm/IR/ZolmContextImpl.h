@@ -1,10 +1,9 @@
-//===- ZolmContextImpl.h - The state behind a ZolmContext -------*- C++ -*-===//
+// The state behind a ZolmContext
 //
 // Private to ZolmIR. Lock order, outermost first: the dialect-load mutex,
 // then any one of the table locks below (no table lock is held while a
 // dialect constructor or an extension runs).
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_IR_ZOLMCONTEXTIMPL_H
 #define ZOLM_LIB_IR_ZOLMCONTEXTIMPL_H
 

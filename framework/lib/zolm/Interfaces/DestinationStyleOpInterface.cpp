@@ -1,4 +1,4 @@
-//===- DestinationStyleOpInterface.cpp - The destination-style rule -------===//
+// The destination-style rule
 
 #include "zolm/Interfaces/DestinationStyleOpInterface.h"
 

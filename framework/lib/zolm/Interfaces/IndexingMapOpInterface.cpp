@@ -1,4 +1,4 @@
-//===- IndexingMapOpInterface.cpp - Maps, shapes and loop ranges ----------===//
+// Maps, shapes and loop ranges
 
 #include "zolm/Interfaces/IndexingMapOpInterface.h"
 

@@ -1,4 +1,4 @@
-//===- InferTypeOpInterface.cpp - Result-type inference checks ------------===//
+// Result-type inference checks
 
 #include "zolm/Interfaces/InferTypeOpInterface.h"
 

@@ -1,4 +1,4 @@
-//===- InlinerInterface.cpp - The conservative inlining answers -----------===//
+// The conservative inlining answers
 
 #include "zolm/Interfaces/InlinerInterface.h"
 

@@ -1,4 +1,4 @@
-//===- MemOpInterfaces.cpp - Alignment of memory ops ----------------------===//
+// Alignment of memory ops
 
 #include "zolm/Interfaces/MemOpInterfaces.h"
 

@@ -1,4 +1,4 @@
-//===- SideEffectInterfaces.cpp - Effect singletons and purity queries ----===//
+// Effect singletons and purity queries
 
 #include "zolm/Interfaces/SideEffectInterfaces.h"
 

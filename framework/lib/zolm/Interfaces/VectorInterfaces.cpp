@@ -1,4 +1,4 @@
-//===- VectorInterfaces.cpp - Defaults of the vector interfaces -----------===//
+// Defaults of the vector interfaces
 
 #include "zolm/Interfaces/VectorInterfaces.h"
 

@@ -1,4 +1,4 @@
-//===- ViewLikeInterface.cpp - Offsets, sizes and strides -----------------===//
+// Offsets, sizes and strides
 
 #include "zolm/Interfaces/ViewLikeInterface.h"
 

@@ -8,9 +8,9 @@
 
 namespace zolm {
 
-//===----------------------------------------------------------------------===//
+
 // Pattern
-//===----------------------------------------------------------------------===//
+
 
 Pattern::Pattern(RootKind kind, OperationName name, TypeID id, PatternBenefit benefit,
                  ZolmContext *context, quarn::ArrayRef<quarn::StringRef> generatedNames)
@@ -49,9 +49,9 @@ void Pattern::addDebugLabels(quarn::ArrayRef<quarn::StringRef> labels) {
 
 RewritePattern::~RewritePattern() = default;
 
-//===----------------------------------------------------------------------===//
+
 // Listeners
-//===----------------------------------------------------------------------===//
+
 
 RewriterBase::Listener::~Listener() = default;
 void RewriterBase::Listener::notifyOperationModified(Operation *) {}
@@ -117,9 +117,9 @@ void RewriterBase::ForwardingListener::notifyMatchFailure(
     rewriteNext->notifyMatchFailure(loc, reasonCallback);
 }
 
-//===----------------------------------------------------------------------===//
+
 // RewriterBase
-//===----------------------------------------------------------------------===//
+
 
 RewriterBase::~RewriterBase() = default;
 
@@ -387,9 +387,9 @@ quarn::LogicalResult RewriterBase::notifyMatchFailure(Location loc, quarn::Strin
   return quarn::failure();
 }
 
-//===----------------------------------------------------------------------===//
+
 // RewritePatternSet
-//===----------------------------------------------------------------------===//
+
 
 RewritePatternSet &RewritePatternSet::add(RewritePatternSet &&other) {
   patterns.reserve(patterns.size() + other.patterns.size());

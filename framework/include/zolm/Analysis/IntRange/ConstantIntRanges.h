@@ -1,12 +1,11 @@
-//===- ConstantIntRanges.h - Signed and unsigned integer ranges -*- C++ -*-===//
+// Signed and unsigned integer ranges
 //
 // The values an integer (or index) value may take, kept as two inclusive
 // intervals of one bit width: [umin, umax] read unsigned and [smin, smax]
 // read signed. Both hold at once, so a value lies in their intersection;
 // each interval alone is a sound over-approximation. Index values use the
 // 64-bit storage width.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_INTRANGE_CONSTANTINTRANGES_H
 #define ZOLM_ANALYSIS_INTRANGE_CONSTANTINTRANGES_H
 

@@ -1,12 +1,11 @@
-//===- CheckedArith.h - Overflow-checked 64-bit integer helpers -*- C++ -*-===//
+// Overflow-checked 64-bit integer helpers
 //
 // Every coefficient computation of the relations goes through these helpers:
 // an operation whose exact result does not fit in int64_t yields nullopt, so a
 // query on a system that overflows fails instead of answering from wrapped
 // values. INT64_MIN is treated as out of range by negation and abs so that a
 // coefficient can always be negated once it was accepted.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_PRESBURGER_CHECKEDARITH_H
 #define ZOLM_ANALYSIS_PRESBURGER_CHECKEDARITH_H
 

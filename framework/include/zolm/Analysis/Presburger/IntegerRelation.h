@@ -1,4 +1,4 @@
-//===- IntegerRelation.h - Small integer relations --------------*- C++ -*-===//
+// Small integer relations
 //
 // A conjunction of affine equalities (`row == 0`) and inequalities
 // (`row >= 0`) over integer columns: dimensions, then symbols, then locals
@@ -12,8 +12,7 @@
 // coefficient keeps its divisibility through a new local) or eliminated with
 // unit coefficients on one side; otherwise it keeps the integer-tightened
 // rational shadow, a superset, so bounds read from it stay valid.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_PRESBURGER_INTEGERRELATION_H
 #define ZOLM_ANALYSIS_PRESBURGER_INTEGERRELATION_H
 

@@ -1,11 +1,10 @@
-//===- Matrix.h - Dense matrix of 64-bit coefficients -----------*- C++ -*-===//
+// Dense matrix of 64-bit coefficients
 //
 // Row-major storage for the constraint rows of a relation: one row per
 // constraint, one column per variable plus the trailing constant. Rows and
 // columns can be inserted and removed; removal keeps the order of the rest so
 // that results are deterministic.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_ANALYSIS_PRESBURGER_MATRIX_H
 #define ZOLM_ANALYSIS_PRESBURGER_MATRIX_H
 

@@ -17,9 +17,9 @@
 namespace zolm {
 namespace arith {
 
-//===----------------------------------------------------------------------===//
+
 // Bit enums
-//===----------------------------------------------------------------------===//
+
 
 enum class FastMathFlags : uint32_t {
   none = 0,
@@ -60,9 +60,9 @@ std::optional<IntegerOverflowFlags> symbolizeIntegerOverflowFlags(quarn::StringR
 std::optional<FastMathFlags> symbolizeFastMathFlag(quarn::StringRef keyword);
 std::optional<IntegerOverflowFlags> symbolizeIntegerOverflowFlag(quarn::StringRef keyword);
 
-//===----------------------------------------------------------------------===//
+
 // Value enums
-//===----------------------------------------------------------------------===//
+
 
 enum class CmpIPredicate : uint64_t {
 #define ARITH_CMPI_PREDICATE(Name, Keyword, Number) Name = Number,
@@ -95,9 +95,9 @@ uint64_t getMaxEnumValForCmpIPredicate();
 uint64_t getMaxEnumValForCmpFPredicate();
 uint64_t getMaxEnumValForAtomicRMWKind();
 
-//===----------------------------------------------------------------------===//
+
 // Predicate algebra
-//===----------------------------------------------------------------------===//
+
 
 /// The predicate that holds exactly when `pred` does not (slt -> sge).
 CmpIPredicate invertPredicate(CmpIPredicate pred);

@@ -1,4 +1,4 @@
-//===- ConstantIntRanges.cpp - Signed and unsigned integer ranges ---------===//
+// Signed and unsigned integer ranges
 
 #include "zolm/Analysis/IntRange/ConstantIntRanges.h"
 

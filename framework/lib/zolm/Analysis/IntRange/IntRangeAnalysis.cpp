@@ -1,4 +1,4 @@
-//===- IntRangeAnalysis.cpp - Integer range inference over IR -------------===//
+// Integer range inference over IR
 
 #include "zolm/Analysis/IntRangeAnalysis.h"
 

@@ -1,4 +1,4 @@
-//===- IntegerEmptiness.cpp - Exact integer emptiness of a system ---------===//
+// Exact integer emptiness of a system
 //
 // The decision procedure is the Omega test: exact rational elimination plus
 // integer tightening, with a bounded search where elimination is inexact.
@@ -29,8 +29,7 @@
 // Every step has one variable fewer or a strictly smaller equality, so the
 // procedure terminates; a work budget bounds pathological inputs, and any
 // overflow of int64_t answers Unknown instead of a wrong result.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "LinearSystem.h"
 

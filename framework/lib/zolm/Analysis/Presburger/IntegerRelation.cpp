@@ -1,4 +1,4 @@
-//===- IntegerRelation.cpp - Columns, constraints and decisions -----------===//
+// Columns, constraints and decisions
 
 #include "zolm/Analysis/Presburger/IntegerRelation.h"
 

@@ -1,12 +1,11 @@
-//===- LinearSystem.h - Constraint rows shared by the algorithms -*- C++ -*-===//
+// Constraint rows shared by the algorithms
 //
 // Private to the Presburger code. A `LinearSystem` is a conjunction of
 // equalities (row == 0) and inequalities (row >= 0) over integer variables;
 // each row holds one coefficient per variable and the constant last. The
 // algorithms here see every column as a plain variable: the dimension /
 // symbol / local split belongs to IntegerRelation.
-//
-//===----------------------------------------------------------------------===//
+
 #ifndef ZOLM_LIB_ANALYSIS_PRESBURGER_LINEARSYSTEM_H
 #define ZOLM_LIB_ANALYSIS_PRESBURGER_LINEARSYSTEM_H
 

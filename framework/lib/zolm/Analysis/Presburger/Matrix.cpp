@@ -1,4 +1,4 @@
-//===- Matrix.cpp - Dense matrix of 64-bit coefficients -------------------===//
+// Dense matrix of 64-bit coefficients
 
 #include "zolm/Analysis/Presburger/Matrix.h"
 

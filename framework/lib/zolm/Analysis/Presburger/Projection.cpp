@@ -1,4 +1,4 @@
-//===- Projection.cpp - Elimination of columns and redundant rows ---------===//
+// Elimination of columns and redundant rows
 //
 // A column is solved from an equality when one mentions it (preferring a
 // unit coefficient, which is exact; a larger one keeps its divisibility
@@ -8,8 +8,7 @@
 // normalized with integer tightening after every step, parallel rows merged,
 // and when Fourier-Motzkin has grown the system, rows implied by the others
 // are removed with the exact integer test.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/Analysis/Presburger/IntegerRelation.h"
 

@@ -1,4 +1,4 @@
-//===- RowOps.cpp - Normalization and elimination of constraint rows ------===//
+// Normalization and elimination of constraint rows
 
 #include "LinearSystem.h"
 

@@ -1,4 +1,4 @@
-//===- SliceBounds.cpp - Bounds of columns as affine maps -----------------===//
+// Bounds of columns as affine maps
 //
 // A sliced column is bounded by the rows that mention it once the locals and
 // the other sliced columns are projected out and implied rows are removed:
@@ -6,8 +6,7 @@
 // `a x + e >= 0` with a > 0 gives x >= (-e) ceildiv a, and with a = -b < 0 it
 // gives x <= e floordiv b. Since projection keeps a superset of the integer
 // points, every bound read this way holds on the relation.
-//
-//===----------------------------------------------------------------------===//
+
 
 #include "zolm/Analysis/Presburger/IntegerRelation.h"
 
