@@ -43,3 +43,10 @@ run_fuzzer() {
 }
 
 run_fuzzer zolm-parse-fuzzer "$seeds"
+
+# The bytecode reader, seeded with the bytecode of every IR test case that round-trips.
+rm -rf "$build/fuzz-seeds/bytecode"
+cmake --build "$build" -j "$(nproc)" --target bytecode-roundtrip-corpus
+"$(find "$build/test" -type f -name bytecode-roundtrip-corpus -perm -u+x | head -n1)" \
+  --seeds "$build/fuzz-seeds/bytecode" "$root/test/ir" >/dev/null || true
+run_fuzzer zolm-bytecode-fuzzer "$build/fuzz-seeds/bytecode"

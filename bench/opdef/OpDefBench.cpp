@@ -2,7 +2,8 @@
 //
 // Each figure is a ratio to a baseline measured in the same run:
 //  - verify: verifying 10^6 simple ops against a plain walk that reads each
-//    op's name, operands and results (target: at most 4x);
+//    op's name, operands and results (target: at most 4x); the same for
+//    rich ops, for scale;
 //  - inherent: getInherentAttr by name on ops with 1 and with 4 properties
 //    (the lookup must not grow with the number of properties);
 //  - interface: interface lookup on kinds with 1 and with 6 interfaces.
@@ -30,12 +31,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// A context and an unregistered container holding `count` ops.
+/// A context and an unregistered container holding `count` ops: simple ones
+/// (test.optional_operand: one vector operand, one result, a constraint on
+/// each), or rich ones (test.prop_forms: four properties, a predicate, its
+/// own verify and inferred result types).
 struct Fixture {
   ZolmContext ctx;
   Operation *container = nullptr;
 
-  explicit Fixture(int64_t count) {
+  Fixture(int64_t count, bool rich) {
     ctx.getOrLoadDialect<TestDialect>();
     OpBuilder builder(&ctx);
     Location loc = UnknownLoc::get(&ctx);
@@ -45,10 +49,19 @@ struct Fixture {
     region->push_back(block);
     container = Operation::create(state);
     Type f32 = builder.getF32Type();
-    Value source = block->addArgument(f32, loc);
+    VectorType vec = VectorType::get({4}, f32);
+    Value source = block->addArgument(rich ? Type(f32) : Type(vec), loc);
     builder.setInsertionPointToEnd(&container->getRegion(0).front());
-    for (int64_t i = 0; i < count; ++i)
-      source = PropFormsOp::create(builder, loc, source, ValueRange{}, uint64_t(i % 100)).getResult();
+    for (int64_t i = 0; i < count; ++i) {
+      if (rich) {
+        source = PropFormsOp::create(builder, loc, source, ValueRange{}, uint64_t(i % 100)).getResult();
+        continue;
+      }
+      OperationState simple(loc, "test.optional_operand");
+      simple.addOperands(source);
+      simple.addTypes(vec);
+      source = builder.create(simple)->getResult(0);
+    }
   }
   ~Fixture() { container->destroy(); }
   Block &body() { return container->getRegion(0).front(); }
@@ -66,7 +79,7 @@ size_t plainWalk(Block &block) {
 }
 
 void BM_VerifyVersusWalk(benchmark::State &state) {
-  Fixture fixture(state.range(0));
+  Fixture fixture(state.range(0), state.range(1) != 0);
   double walkSeconds = 0, verifySeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -82,7 +95,11 @@ void BM_VerifyVersusWalk(benchmark::State &state) {
   state.counters["ns_per_op_verify"] =
       1e9 * verifySeconds / double(state.iterations()) / double(state.range(0));
 }
-BENCHMARK(BM_VerifyVersusWalk)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyVersusWalk)
+    ->ArgNames({"ops", "rich"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_InherentAttrLookup(benchmark::State &state) {
   ZolmContext ctx;

@@ -2,6 +2,7 @@
 
 #include "TestDialect.h"
 
+#include "TestAttributes.h"
 #include "TestOps.h"
 
 #include "zolm/IR/Builders.h"
@@ -22,6 +23,7 @@ public:
 
 TestDialect::TestDialect(ZolmContext *context)
     : Dialect(getDialectNamespace(), context, TypeID::get<TestDialect>()) {
+  addAttributes<SevenAttr>();
   addOperations<AlignedOp, ChildOp, ConstantOp, EffectsOp, ElementwiseOp, IndexingOp, InferIndexOp, IsolatedOp,
                 OptionalOperandOp, PropFormsOp, RegionOp, SegmentsOp, TwoResultsOp, ViewOp,
                 YieldOp>();

@@ -83,6 +83,17 @@ Type SegmentsOp::getExpectedMaskType() const {
                          vectorType.getScalableDims());
 }
 
+quarn::SmallVector<OpFoldResult, 4> SegmentsOp::getMixedOffsets() const {
+  quarn::SmallVector<OpFoldResult, 4> offsets;
+  for (Value index : getIndices()) offsets.push_back(index);
+  return offsets;
+}
+
+quarn::SmallVector<OpFoldResult, 4> SegmentsOp::getMixedSizes() const {
+  Builder builder(getContext());
+  return quarn::SmallVector<OpFoldResult, 4>(getIndices().size(), builder.getIndexAttr(1));
+}
+
 void SegmentsOp::getEffects(Effects &effects) const {
   effects.push_back(MemoryEffects::EffectInstance(MemoryEffects::Read::get(),
                                                   &getOperation()->getOpOperand(0)));
@@ -146,6 +157,13 @@ quarn::LogicalResult InferIndexOp::inferReturnTypes(ZolmContext *ctx, std::optio
 void InferIndexOp::build(OpBuilder &, OperationState &state, Value a, Value b, Value c) {
   state.addOperands({a, b, c});
   addInferredResultTypes(state);
+}
+
+void InferIndexOp::inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                                     SetIntRangeFn setResultRange) const {
+  setResultRange(getResult(), ConstantIntRanges::range(quarn::APInt(64, 0),
+                                                       quarn::APInt(64, argRanges.size()),
+                                                       /*isSigned=*/false));
 }
 
 

@@ -14,6 +14,7 @@
 #include "zolm/Interfaces/DestinationStyleOpInterface.h"
 #include "zolm/Interfaces/FastMathInterfaces.h"
 #include "zolm/Interfaces/IndexingMapOpInterface.h"
+#include "zolm/Interfaces/InferIntRangeInterface.h"
 #include "zolm/Interfaces/InferTypeOpInterface.h"
 #include "zolm/Interfaces/MaskableOpInterface.h"
 #include "zolm/Interfaces/MemOpInterfaces.h"
@@ -176,7 +177,8 @@ class SegmentsOp
                 OpTrait::AttrSizedOperandSegments, OpTrait::OpInvariants,
                 BytecodeOpInterface::Trait, DestinationStyleOpInterface::Trait,
                 VectorTransferOpInterface::Trait, vector::MaskableOpInterface::Trait,
-                VectorUnrollOpInterface::Trait, MemoryEffectOpInterface::Trait>,
+                VectorUnrollOpInterface::Trait, MemoryEffectOpInterface::Trait,
+                OffsetSizeAndStrideOpInterface::Trait>,
       public SegmentsOpAccessors<SegmentsOp> {
 public:
   using Op::Op;
@@ -213,6 +215,10 @@ public:
   bool supportsPassthru() const { return true; }
   // Reads its base.
   void getEffects(Effects &effects) const;
+  // OffsetSizeAndStrideOpInterface: the indices, unit sizes and strides.
+  quarn::SmallVector<OpFoldResult, 4> getMixedOffsets() const;
+  quarn::SmallVector<OpFoldResult, 4> getMixedSizes() const;
+  quarn::SmallVector<OpFoldResult, 4> getMixedStrides() const { return getMixedSizes(); }
 };
 
 
@@ -379,10 +385,12 @@ public:
   void getEffects(Effects &) const {}
 };
 
-/// Always infers an index result, from pieces (no adaptor form).
+/// Always infers an index result, from pieces (no adaptor form); the result
+/// lies in [0, number of operands].
 class InferIndexOp
     : public Op<InferIndexOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
-                OpTrait::VariadicOperands, OpTrait::OpInvariants, InferTypeOpInterface::Trait> {
+                OpTrait::VariadicOperands, OpTrait::OpInvariants, InferTypeOpInterface::Trait,
+                InferIntRangeInterface::Trait> {
 public:
   using Op::Op;
   using Op::build;
@@ -393,6 +401,8 @@ public:
                                                RegionRange, quarn::SmallVectorImpl<Type> &types);
   /// Typed builder that infers (through the framework's fatal report).
   static void build(OpBuilder &builder, OperationState &state, Value a, Value b, Value c);
+  void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                         SetIntRangeFn setResultRange) const;
 };
 
 

@@ -16,12 +16,14 @@ namespace {
 class PickPattern : public OpRewritePattern<PickOp> {
 public:
   PickPattern(ZolmContext *context, PatternBenefit benefit, quarn::StringRef tag)
-      : OpRewritePattern<PickOp>(context, benefit), tag(tag) {}
+      : OpRewritePattern<PickOp>(context, benefit), tag(tag),
+        pickedName(StringAttr::get(context, "picked")),
+        declineName(StringAttr::get(context, "decline")) {}
 
   quarn::LogicalResult matchAndRewrite(PickOp op, PatternRewriter &rewriter) const override {
-    if (op->hasAttr("picked"))
+    if (op->getDiscardableAttr(pickedName))
       return quarn::failure();
-    if (auto decline = op->getAttrOfType<ArrayAttr>("decline")) {
+    if (auto decline = quarn::dyn_cast_or_null<ArrayAttr>(op->getDiscardableAttr(declineName))) {
       for (Attribute entry : decline.getValue()) {
         auto declined = quarn::dyn_cast<StringAttr>(entry);
         if (declined && declined.getValue() == tag)
@@ -29,12 +31,13 @@ public:
               op, [&](Diagnostic &diag) { diag << "the op declines '" << tag << "'"; });
       }
     }
-    rewriter.modifyOpInPlace(op, [&] { op->setAttr("picked", rewriter.getStringAttr(tag)); });
+    rewriter.modifyOpInPlace(op, [&] { op->setAttr(pickedName, rewriter.getStringAttr(tag)); });
     return quarn::success();
   }
 
 private:
   quarn::StringRef tag;
+  StringAttr pickedName, declineName;
 };
 
 struct PickLow : PickPattern {

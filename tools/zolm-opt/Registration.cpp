@@ -16,9 +16,37 @@
 #ifdef ZOLM_HAS_ZolmTestDialect
 #include "TestDialect.h"
 #include "TestRewriteDialect.h"
+#include "TestVectorMasking.h"
+#include "TestVectorValueBounds.h"
 #endif
 #ifdef ZOLM_HAS_ZolmRewrite
 #include "zolm/Rewrite/Canonicalizer.h"
+#endif
+#ifdef ZOLM_HAS_ZolmArithDialect
+#include "zolm/Dialect/Arith/ArithDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmFuncDialect
+#include "zolm/Dialect/Func/FuncDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmUBDialect
+#include "zolm/Dialect/UB/UBDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmAffineDialect
+#include "zolm/Dialect/Affine/AffineDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmMemRefDialect
+#include "zolm/Dialect/MemRef/MemRefDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmTensorDialect
+#include "zolm/Dialect/Tensor/TensorDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmVectorDialect
+#include "vector/ValueBoundsOpInterfaceImpl.h"
+#include "vector/VectorDialect.h"
+#endif
+#ifdef ZOLM_HAS_ZolmBytecode
+#include "zolm/Bytecode/BytecodeReader.h"
+#include "zolm/Bytecode/BytecodeWriter.h"
 #endif
 // End of headers
 
@@ -30,6 +58,29 @@ void zolm::registerAllDialects(DialectRegistry &registry) {
 #ifdef ZOLM_HAS_ZolmTestDialect
   registry.insert<test::TestDialect>();
   test::registerTestRewriteDialect(registry);
+  test::registerTestMaskableOps(registry);
+#endif
+#ifdef ZOLM_HAS_ZolmArithDialect
+  registry.insert<arith::ArithDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmFuncDialect
+  registry.insert<func::FuncDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmUBDialect
+  registry.insert<ub::UBDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmAffineDialect
+  registry.insert<affine::AffineDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmMemRefDialect
+  registry.insert<memref::MemRefDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmTensorDialect
+  registry.insert<tensor::TensorDialect>();
+#endif
+#ifdef ZOLM_HAS_ZolmVectorDialect
+  registry.insert<vector::VectorDialect>();
+  vector::registerValueBoundsOpInterfaceExternalModels(registry);
 #endif
   //===--- End of dialect list ----------------------------------------------===//
 }
@@ -45,6 +96,19 @@ void zolm::registerAllPasses() {
                  return runCanonicalizerPass(root, options, quarn::errs());
                });
 #endif
+#if defined(ZOLM_HAS_ZolmTestDialect) && defined(ZOLM_HAS_ZolmVectorDialect)
+  registerPass("test-vector-masking",
+               "run vector::maskOperation, selectPassthru and buildTerminatedBody at the "
+               "test.mask_prev, test.select_passthru and test.terminated_mask markers",
+               [](Operation *root, quarn::StringRef) { return test::runTestVectorMaskingPass(root); });
+#endif
+#if defined(ZOLM_HAS_ZolmTestDialect) && defined(ZOLM_HAS_ZolmVectorDialect)
+  registerPass("test-scalable-bounds",
+               "report, as remarks, the scalable bound of every result marked with test.bound",
+               [](Operation *root, quarn::StringRef) {
+                 return test::runTestScalableValueBoundsPass(root);
+               });
+#endif
   //===--- End of pass list -------------------------------------------------===//
 }
 
@@ -52,6 +116,17 @@ const BytecodeHooks &zolm::getBytecodeHooks() {
   static const BytecodeHooks hooks = [] {
     BytecodeHooks result;
     //===--- Bytecode hooks: set isBytecode, read and write -------------------===//
+#ifdef ZOLM_HAS_ZolmBytecode
+    result.isBytecode = [](quarn::StringRef buffer) { return isBytecode(buffer); };
+    result.read = [](quarn::StringRef buffer, quarn::StringRef name, ZolmContext *ctx) {
+      return readBytecodeFile(buffer, ctx, name);
+    };
+    result.write = [](Operation *root, quarn::raw_ostream &os, int64_t version) {
+      BytecodeWriterConfig config;
+      if (version >= 0) config.setDesiredBytecodeVersion(version);
+      return writeBytecodeToFile(root, os, config);
+    };
+#endif
     //===--- End of bytecode hooks --------------------------------------------===//
     return result;
   }();

@@ -80,6 +80,17 @@ ParseResult parseIndex(Parser &parser, OperationState &state) {
   return parser.resolveOperands(values, parser.getBuilder().getIndexType(), state.operands);
 }
 
+ParseResult parseScalableIndex(Parser &parser, OperationState &state) {
+  quarn::SmallVector<OpAsmParser::UnresolvedOperand, 4> values;
+  DenseI64ArrayAttr integers;
+  DenseBoolArrayAttr scalable;
+  if (parseDynamicIndexList(parser, values, integers, AsmParser::Delimiter::Square, &scalable))
+    return failure();
+  state.addAttribute("static", integers);
+  state.addAttribute("scalable", scalable);
+  return parser.resolveOperands(values, parser.getBuilder().getIndexType(), state.operands);
+}
+
 ParseResult parseRegionOp(Parser &parser, OperationState &state) {
   quarn::SmallVector<OpAsmParser::Argument, 4> arguments;
   quarn::SmallVector<Type, 1> results;
@@ -97,6 +108,47 @@ ParseResult parseNamed(Parser &parser, OperationState &state) {
   state.addTypes(type);
   return success();
 }
+
+ParseResult parseBools(Parser &parser, OperationState &state) {
+  DenseBoolArrayAttr value;
+  if (parser.parseCustomAttributeWithFallback(value))
+    return failure();
+  state.addAttribute("value", value);
+  return success();
+}
+
+ParseResult parseFloatOp(Parser &parser, OperationState &state) {
+  quarn::APFloat value(0.0);
+  if (parser.parseFloat(quarn::APFloat::IEEEhalf(), value))
+    return failure();
+  state.addAttribute("value", FloatAttr::get(parser.getBuilder().getF16Type(), value));
+  return success();
+}
+
+ParseResult parseSymbol(Parser &parser, OperationState &state) {
+  StringAttr name;
+  if (parser.parseSymbolName(name))
+    return failure();
+  state.addAttribute("value", name);
+  return success();
+}
+
+ParseResult parseUntypedRegion(Parser &parser, OperationState &state) {
+  quarn::SmallVector<OpAsmParser::Argument, 4> arguments;
+  if (parser.parseArgumentList(arguments, AsmParser::Delimiter::Paren))
+    return failure();
+  return parser.parseRegion(*state.addRegion(), arguments);
+}
+
+ParseResult parseDims(Parser &parser, OperationState &state) {
+  quarn::SmallVector<int64_t, 4> dims;
+  if (parser.parseDimensionList(dims, /*allowDynamic=*/false, /*withTrailingX=*/false))
+    return failure();
+  state.addAttribute("value", DenseI64ArrayAttr::get(parser.getContext(), dims));
+  return success();
+}
+
+ParseResult parseSilent(Parser &, OperationState &) { return failure(); }
 
 struct OpSyntax {
   StringRef name;
@@ -136,6 +188,14 @@ void printIndex(Operation *op, OpAsmPrinter &printer) {
   printDynamicIndexList(printer, op, op->getOperands(), integers.asArrayRef());
 }
 
+void printScalableIndex(Operation *op, OpAsmPrinter &printer) {
+  printer << ' ';
+  DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+  printDynamicIndexList(printer, op, op->getOperands(),
+                        quarn::cast<DenseI64ArrayAttr>(attrs.get("static")).asArrayRef(),
+                        quarn::cast<DenseBoolArrayAttr>(attrs.get("scalable")).asArrayRef());
+}
+
 void printRegionOp(Operation *op, OpAsmPrinter &printer) {
   Region &region = op->getRegion(0);
   printer << " (";
@@ -152,12 +212,29 @@ void printRegionOp(Operation *op, OpAsmPrinter &printer) {
   printer.printRegion(region, /*printEntryBlockArgs=*/false);
 }
 
+void printBools(Operation *op, OpAsmPrinter &printer) {
+  printer << ' ';
+  printer.printStrippedAttrOrType(
+      quarn::cast<DenseBoolArrayAttr>(op->getDiscardableAttrDictionary().get("value")));
+}
+
+void printDims(Operation *op, OpAsmPrinter &printer) {
+  printer << ' ';
+  printer.printDimensionList(
+      quarn::cast<DenseI64ArrayAttr>(op->getDiscardableAttrDictionary().get("value")).asArrayRef());
+}
+
+void printNothing(Operation *, OpAsmPrinter &) {}
+
 void printNamed(Operation *op, OpAsmPrinter &printer) {
   printer << " : " << op->getResult(0).getType();
 }
 
 constexpr OpSyntax kOps[] = {
     {"asmtest.array", parseArray, printArray},
+    {"asmtest.bools", parseBools, printBools},
+    {"asmtest.dims", parseDims, printDims},
+    {"asmtest.float", parseFloatOp, printValue},
     {"asmtest.index", parseIndex, printIndex},
     {"asmtest.integer", parseInteger, printValue},
     {"asmtest.keyword", parseKeyword, printKeyword},
@@ -165,8 +242,12 @@ constexpr OpSyntax kOps[] = {
     {"asmtest.named", parseNamed, printNamed},
     {"asmtest.region", parseRegionOp, printRegionOp},
     {"asmtest.resolve", parseResolve, printResolve},
+    {"asmtest.scalable_index", parseScalableIndex, printScalableIndex},
     {"asmtest.shaped_type", parseTypedType<ShapedType>, printType},
+    {"asmtest.silent", parseSilent, printNothing},
     {"asmtest.string_attr", parseStringAttr, printValue},
+    {"asmtest.symbol", parseSymbol, printValue},
+    {"asmtest.untyped_region", parseUntypedRegion, printNothing},
     {"asmtest.vector_type", parseTypedType<VectorType>, printType},
 };
 

@@ -11,8 +11,15 @@
 //   asmtest.array <[1, -1] or full attribute>   value: DenseI64ArrayAttr
 //   asmtest.resolve %a, ... (: types)?          operands resolved against the types
 //   asmtest.index [1, %j, -1]                   static: DenseI64ArrayAttr, index operands
+//   asmtest.scalable_index [4, [8], %j]         the same with scalable flags
 //   %r = asmtest.region (%a: T, ...) -> T {..}  one region with the arguments
 //   %r = asmtest.named : T                      one result of the type
+//   asmtest.bools [true, false]                 value: DenseBoolArrayAttr (short form)
+//   asmtest.float <literal>                     value: FloatAttr f16 (parseFloat)
+//   asmtest.symbol @name                        value: StringAttr
+//   asmtest.dims 4x8                            value: DenseI64ArrayAttr (static sizes)
+//   asmtest.untyped_region (%a) {...}           region arguments without types
+//   asmtest.silent                              fails without a diagnostic
 
 #ifndef ZOLM_TEST_UNIT_ASM_ASMTESTDIALECT_H
 #define ZOLM_TEST_UNIT_ASM_ASMTESTDIALECT_H

@@ -31,7 +31,13 @@ TEST(ParserApi, CustomSyntaxRoundTrips) {
       {"asmtest.array []\n", nullptr},
       {"#a = array<i64: 3, 4>\nasmtest.array #a\n", "asmtest.array [3, 4]\n"},
       {"%0 = \"test.def\"() : () -> index\nasmtest.index [1, %0, -1]\n", nullptr},
+      {"%0 = \"test.def\"() : () -> index\nasmtest.scalable_index [4, [8], %0, [%0]]\n", nullptr},
       {"%0 = \"test.def\"() : () -> i32\nasmtest.resolve %0, %0 : i32, i32\n", nullptr},
+      {"asmtest.bools [true, false]\n", nullptr},
+      {"asmtest.float -1.5\n", "asmtest.float -1.5 : f16\n"},
+      {"asmtest.float 0x7C00\n", "asmtest.float 0x7C00 : f16\n"},
+      {"asmtest.symbol @main\n", "asmtest.symbol \"main\"\n"},
+      {"asmtest.dims 4x8\n", nullptr},
       {"%0 = asmtest.region (%arg0: i32, %arg1: f32) -> i32 {\n"
        "  \"test.use\"(%arg0, %arg1) : (i32, f32) -> ()\n"
        "}\n",
@@ -83,6 +89,16 @@ TEST(ParserApi, OwnTexts) {
       {"asmtest.region (%a: i32) i32 {}", "1:26: expected '->'\n"},
       {"asmtest.index [1, %x]", "1:19: use of undeclared SSA value name '%x'\n"},
       {"asmtest.frob", "1:1: custom op 'asmtest.frob' is unknown\n"},
+      {"asmtest.bools [1]", "1:16: expected 'true' or 'false'\n"},
+      {"asmtest.float x", "1:15: expected floating point literal\n"},
+      {"asmtest.float 1.0e10", "1:15: floating point value out of range\n"},
+      {"asmtest.float -0x7C00", "1:16: invalid hexadecimal float literal\n"},
+      {"asmtest.symbol main", "1:16: expected symbol name\n"},
+      {"asmtest.dims 4x?", "1:16: expected static shape\n"},
+      {"asmtest.untyped_region (%a) {}", "1:25: region argument is missing its type\n"},
+      {"%0 = asmtest.region (%a: i32) -> i32 {\n^bb0:\n}",
+       "2:1: a region with named arguments cannot label its entry block\n"},
+      {"asmtest.silent", "1:1: failed to parse operation 'asmtest.silent'\n"},
       // A dialect hook that fails without saying why gets a generic error.
       {"\"test.a\"() {x = #asmtest.anything} : () -> ()",
        "1:17: failed to parse the attribute of dialect 'asmtest'\n"},
@@ -91,6 +107,17 @@ TEST(ParserApi, OwnTexts) {
     ParsedText parsed = parseAndPrint(c.input);
     EXPECT_EQ(parsed.errors, c.error) << c.input;
   }
+}
+
+TEST(ParserApi, StandAloneAttributesAndTypes) {
+  ZolmContext context;
+  CapturingDiagnosticHandler handler(&context);
+  EXPECT_EQ(parseType("vector<4xf32>", &context), VectorType::get({4}, FloatType::getF32(&context)));
+  size_t numRead = 0;
+  EXPECT_TRUE(parseAttribute("1 : i8 trailing", &context, Type(), &numRead));
+  EXPECT_EQ(numRead, 7u);
+  EXPECT_FALSE(parseType("i32 x", &context));
+  EXPECT_EQ(renderDiagnostics(handler), "1:5: unexpected text after the end\n");
 }
 
 TEST(ParserApi, FailedCustomParseLeavesNothing) {

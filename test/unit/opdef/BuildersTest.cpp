@@ -180,6 +180,33 @@ TEST_F(BuildersTest, FoldHookForms) {
   EXPECT_TRUE(failed(yield->fold({}, results)));
 }
 
+TEST_F(BuildersTest, ImplicitTerminatorsAreAddedWhereMissing) {
+  using Implicit = OpTrait::SingleBlockImplicitTerminator<YieldOp>::Impl<RegionOp>;
+  OperationState state(loc, "test.region");
+  state.addRegion();
+  Operation *op = builder.create(state);
+  Region &region = op->getRegion(0);
+  // An empty region gets a block ending in the terminator.
+  Implicit::ensureTerminator(region, builder, loc);
+  ASSERT_TRUE(region.hasOneBlock());
+  ASSERT_EQ(region.front().getOperations().size(), 1u);
+  EXPECT_TRUE(quarn::isa<YieldOp>(&region.front().back()));
+  // A block already ending in a terminator is left alone.
+  Implicit::ensureTerminator(region, builder, loc);
+  EXPECT_EQ(region.front().getOperations().size(), 1u);
+  // A block ending in another op gets one after it.
+  region.front().back().erase();
+  OpBuilder inner(&ctx);
+  inner.setInsertionPointToEnd(&region.front());
+  ChildOp::create(inner, loc);
+  Implicit::ensureTerminator(region, builder, loc);
+  EXPECT_EQ(region.front().getOperations().size(), 2u);
+  EXPECT_TRUE(quarn::isa<YieldOp>(&region.front().back()));
+  EXPECT_EQ(verifyText(op), "");
+  // The builder's own insertion point is unchanged.
+  EXPECT_EQ(builder.getInsertionBlock(), block.get());
+}
+
 TEST_F(BuildersTest, TraitQueriesByTypeID) {
   auto yield = YieldOp::create(builder, loc);
   EXPECT_TRUE(yield->hasTrait<OpTrait::IsTerminator>());

@@ -2,6 +2,9 @@
 
 #include "OpDefTestSupport.h"
 
+#include "TestAttributes.h"
+
+#include "zolm/IR/DialectRegistry.h"
 #include "zolm/IR/IRMapping.h"
 #include "zolm/IR/PatternMatch.h"
 #include "zolm/Interfaces/InlinerInterface.h"
@@ -121,6 +124,32 @@ TEST_F(InterfacesTest, TransferMaskableAndUnrollDefaults) {
   EXPECT_EQ(op.getBase(), newBase);
   EXPECT_EQ(op.getOperandSegmentSizes().vec(), (std::vector<int32_t>{1, 1, 1, 0}));
   EXPECT_EQ(op.getPermutationMap(), newMap);
+}
+
+TEST_F(InterfacesTest, OffsetsSizesStridesAndIntegerRanges) {
+  Type f32 = builder.getF32Type();
+  auto op = SegmentsOp::create(builder, loc, TypeRange{}, value(MemRefType::get({4}, f32)),
+                               ValueRange{value(index())}, value(f32),
+                               AffineMap::getMinorIdentityMap(1, 1, &ctx));
+  auto slices = quarn::cast<OffsetSizeAndStrideOpInterface>(op.getOperation());
+  EXPECT_TRUE(slices.hasUnitStride());
+  EXPECT_FALSE(slices.hasZeroOffset()) << "the offset is a value";
+  EXPECT_EQ(slices.getMixedSizes().size(), 1u);
+
+  OperationState state(loc, "test.infer_index");
+  state.addOperands({value(index()), value(index())});
+  state.addTypes(index());
+  Operation *infer = builder.create(state);
+  std::optional<ConstantIntRanges> result;
+  ConstantIntRanges unknown = ConstantIntRanges::maxRange(64);
+  ConstantIntRanges args[] = {unknown, unknown};
+  quarn::cast<InferIntRangeInterface>(infer).inferResultRanges(
+      args, [&](Value v, const ConstantIntRanges &r) {
+        EXPECT_EQ(v, infer->getResult(0));
+        result = r;
+      });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->umax(), quarn::APInt(64, 2));
 }
 
 TEST_F(InterfacesTest, DestinationStyleHelpers) {
@@ -257,6 +286,35 @@ TEST_F(InterfacesTest, InlinerDefaultsAndOverrides) {
   Value v = value(builder.getF32Type());
   EXPECT_EQ(inliner->handleArgument(builder, yield, yield, v, DictionaryAttr()), v);
   EXPECT_EQ(inliner->materializeCallConversion(builder, v, builder.getF32Type(), loc), nullptr);
+}
+
+TEST_F(InterfacesTest, AttributeInterfaces) {
+  Attribute seven = SevenAttr::get(&ctx);
+  ASSERT_TRUE(quarn::isa<TagAttrInterface>(seven));
+  EXPECT_EQ(quarn::cast<TagAttrInterface>(seven).getTag(), 7);
+  EXPECT_FALSE(quarn::isa<TagAttrInterface>(builder.getUnitAttr()));
+  EXPECT_FALSE(quarn::dyn_cast<TagAttrInterface>(builder.getI64IntegerAttr(7)));
+}
+
+namespace {
+void attachUnrollModel(ZolmContext *ctx, TestDialect *) {
+  ElementwiseOp::attachInterface<ElementwiseUnrollModel>(*ctx);
+}
+} // namespace
+
+TEST(InterfaceExtensionTest, RegistryExtensionsAttachWhenTheDialectLoads) {
+  DialectRegistry registry;
+  registry.insert<TestDialect>();
+  registry.addExtension<TestDialect>(&attachUnrollModel);
+  registry.addExtension<TestDialect>(&attachUnrollModel); // the same identity: kept once
+  EXPECT_EQ(registry.getExtensions().size(), 1u);
+  ZolmContext ctx(registry);
+  EXPECT_FALSE(RegisteredOperationName::lookup("test.elementwise", &ctx)) << "nothing loaded yet";
+  ctx.getOrLoadDialect<TestDialect>();
+  OperationName loaded("test.elementwise", &ctx);
+  EXPECT_TRUE(loaded.hasInterface<VectorUnrollOpInterface>());
+  EXPECT_FALSE(ctx.getLoadedDialect<TestDialect>()->hasPromisedInterface(
+      TypeID::get<ElementwiseOp>(), VectorUnrollOpInterface::getInterfaceID()));
 }
 
 using InterfacesDeathTest = InterfacesTest;

@@ -190,7 +190,117 @@ TEST_F(DriverTest, TheUsersListenerHearsEveryChange) {
   EXPECT_EQ(find("test_rewrite.store")->getOperand(0), find("test_rewrite.opaque")->getResult(0));
 }
 
-// Canonicalize runs once per isolated op, innermost first, and constants
+
+// The traversal while patterns erase and move the ops it has not reached.
+
+
+/// Rooted at unregistered ops named `root`; applies once per op (marks it
+/// `done`), changing the IR around it.
+class AroundPattern : public RewritePattern {
+public:
+  enum Kind { EraseNext, ErasePrevious, EraseParent, MoveNextToFront };
+  AroundPattern(ZolmContext *context, quarn::StringRef root, Kind kind)
+      : RewritePattern(root, 2, context), kind(kind) {}
+  quarn::LogicalResult matchAndRewrite(Operation *op, PatternRewriter &rewriter) const override {
+    if (op->hasAttr("done"))
+      return quarn::failure();
+    switch (kind) {
+    case EraseNext:
+      rewriter.eraseOp(op->getNextNode());
+      break;
+    case ErasePrevious:
+      rewriter.eraseOp(op->getPrevNode());
+      break;
+    case EraseParent:
+      rewriter.eraseOp(op->getParentOp());
+      return quarn::success();
+    case MoveNextToFront:
+      rewriter.moveOpBefore(op->getNextNode(), &op->getBlock()->front());
+      break;
+    }
+    rewriter.modifyOpInPlace(op, [&] { op->setAttr("done", rewriter.getUnitAttr()); });
+    return quarn::success();
+  }
+
+private:
+  Kind kind;
+};
+
+/// Records the name of every op a pattern is tried on.
+class VisitRecorder : public RewriterBase::Listener {
+public:
+  std::vector<std::string> visited;
+  void notifyPatternBegin(const Pattern &, Operation *op) override {
+    visited.push_back(op->getName().getStringRef().str());
+  }
+  bool saw(quarn::StringRef name) const {
+    return std::find(visited.begin(), visited.end(), name.str()) != visited.end();
+  }
+};
+
+struct AnyOpNoOp : RewritePattern {
+  explicit AnyOpNoOp(ZolmContext *context) : RewritePattern(MatchAnyOpTypeTag(), 1, context) {}
+  quarn::LogicalResult matchAndRewrite(Operation *, PatternRewriter &) const override {
+    return quarn::failure();
+  }
+};
+
+TEST_F(DriverTest, TraversalSurvivesChangesAhead) {
+  const char *text = R"(
+"test.isolated"() ({
+  "test.erase_prev"() : () -> ()
+  "test.erase_next"() : () -> ()
+  "test.victim_next"() : () -> ()
+  "test.region"() ({
+    "test.inner_before"() : () -> ()
+    "test.erase_parent"() : () -> ()
+    "test.inner_after"() : () -> ()
+    "test.yield"() : () -> ()
+  }) : () -> ()
+  "test.victim_prev"() : () -> ()
+  "test.erase_prev"() : () -> ()
+  "test.move_next"() : () -> ()
+  "test.moved"() : () -> ()
+  "test.last"() : () -> ()
+}) : () -> ()
+)";
+  for (bool topDown : {true, false}) {
+    SCOPED_TRACE(topDown);
+    context.allowUnregisteredDialects();
+    ASSERT_TRUE(parse(text));
+    RewritePatternSet patterns(&context);
+    patterns.add(std::make_unique<AroundPattern>(&context, "test.erase_next", AroundPattern::EraseNext));
+    patterns.add(
+        std::make_unique<AroundPattern>(&context, "test.erase_prev", AroundPattern::ErasePrevious));
+    patterns.add(
+        std::make_unique<AroundPattern>(&context, "test.erase_parent", AroundPattern::EraseParent));
+    patterns.add(
+        std::make_unique<AroundPattern>(&context, "test.move_next", AroundPattern::MoveNextToFront));
+    patterns.add<AnyOpNoOp>(&context);
+    VisitRecorder recorder;
+    GreedyRewriteConfig config;
+    config.useTopDownTraversal = topDown;
+    config.listener = &recorder;
+    // The first erase_prev has nothing before it.
+    find("test.erase_prev")->setAttr("done", UnitAttr::get(&context));
+    EXPECT_TRUE(quarn::succeeded(
+        applyPatternsGreedily(find("test.isolated"), FrozenRewritePatternSet(std::move(patterns)),
+                              config)));
+    // Erased before the traversal reached them: never visited.
+    EXPECT_FALSE(recorder.saw(topDown ? "test.victim_next" : "test.victim_prev"));
+    EXPECT_FALSE(recorder.saw(topDown ? "test.inner_after" : "test.inner_before"));
+    EXPECT_TRUE(recorder.saw("test.moved"));
+    EXPECT_TRUE(recorder.saw("test.last"));
+    EXPECT_FALSE(find("test.region"));
+    EXPECT_FALSE(find("test.victim_next"));
+    EXPECT_FALSE(find("test.victim_prev"));
+    Block &block = isolatedBlock();
+    EXPECT_EQ(block.front().getName().getStringRef(), "test.moved");
+    EXPECT_EQ(block.back().getName().getStringRef(), "test.last");
+  }
+}
+
+// Canonicalize runs once per isolated op, outermost first, and constants
 // never leave the isolated op they belong to.
 TEST_F(DriverTest, CanonicalizeRunsPerIsolatedOp) {
   ASSERT_TRUE(parse(R"(

@@ -157,5 +157,29 @@ TEST_F(FolderTest, InPlaceFoldsAndOperandOrder) {
                                                        "modified test_rewrite.forward"}));
 }
 
+TEST_F(FolderTest, GetOrCreateConstantSharesOnePerValueAndType) {
+  ASSERT_TRUE(parse(R"(
+"test.isolated"() ({
+  %o = "test_rewrite.opaque"() : () -> i64
+  "test.region"() ({
+    "test_rewrite.store"(%o) : (i64) -> ()
+    "test.yield"() : () -> ()
+  }) : () -> ()
+}) : () -> ()
+)"));
+  Block *inner = &find("test.region")->getRegion(0).front();
+  Dialect *dialect = context.getLoadedDialect("test_rewrite");
+  Builder builder(&context);
+  Type i64 = builder.getI64Type();
+  Value first = folder.getOrCreateConstant(inner, dialect, builder.getI64IntegerAttr(6), i64);
+  Value again = folder.getOrCreateConstant(inner, dialect, builder.getI64IntegerAttr(6), i64);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first.getDefiningOp(), &find("test.isolated")->getRegion(0).front().front());
+  // Not materialisable by the dialect: nothing.
+  EXPECT_FALSE(folder.getOrCreateConstant(inner, dialect, builder.getStringAttr("no"), i64));
+  EXPECT_EQ(count("test.constant"), 1u);
+}
+
 } // namespace
 } // namespace zolm::rewritetest

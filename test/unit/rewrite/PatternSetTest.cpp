@@ -115,6 +115,9 @@ TEST_F(PatternSetTest, AddKeepsOrderRootsBenefitsAndNames) {
     EXPECT_TRUE(pattern.getGeneratedOps().empty());
   }
   EXPECT_TRUE(patterns.getNativePatterns()[0]->getDebugLabels().empty());
+  Alpha generating(&context, 1, {"test_rewrite.add", "test.constant"});
+  ASSERT_EQ(generating.getGeneratedOps().size(), 2u);
+  EXPECT_EQ(generating.getGeneratedOps()[1].getStringRef(), "test.constant");
   quarn::ArrayRef<std::string> labels = patterns.getNativePatterns()[4]->getDebugLabels();
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_EQ(labels[1], "second label");

@@ -176,6 +176,45 @@ TEST_F(RewriterTest, CreateOrFoldTellsTheListenerOnlyWhatStays) {
   EXPECT_TRUE(quarn::isa<test::rewrite::HalfOp>(results[0].getDefiningOp()));
 }
 
+/// An op class no dialect registers.
+class NeverRegisteredOp : public Op<NeverRegisteredOp, OpTrait::ZeroRegions, OpTrait::ZeroResults> {
+public:
+  using Op::Op;
+  static constexpr quarn::StringRef getOperationName() { return "test_rewrite.never_registered"; }
+  static void build(OpBuilder &, OperationState &) {}
+};
+
+TEST_F(RewriterTest, CreateOrFoldOfAnUnregisteredKindStops) {
+  ASSERT_TRUE(parse(kStraightLine));
+  rewriter.setInsertionPoint(find("test_rewrite.store"));
+  quarn::SmallVector<Value, 1> results;
+  EXPECT_DEATH(rewriter.createOrFold<NeverRegisteredOp>(results, rewriter.getUnknownLoc()),
+               "test_rewrite.never_registered");
+}
+
+// A forwarding listener passes every notification on, rewrite ones only to
+// a rewrite listener.
+TEST_F(RewriterTest, ForwardingListenerPassesEverythingOn) {
+  ASSERT_TRUE(parse(kStraightLine));
+  RewriterBase::ForwardingListener forwarding(&listener);
+  IRRewriter forwarded(&context, &forwarding);
+  Operation *store = find("test_rewrite.store");
+  Value c1 = find("test.constant")->getResult(0);
+  forwarded.setInsertionPoint(store);
+  forwarded.modifyOpInPlace(store, [&] { store->setOperand(0, c1); });
+  forwarded.eraseOp(find("test_rewrite.add"));
+  forwarded.create<AddOp>(forwarded.getUnknownLoc(), c1, c1);
+  EXPECT_TRUE(quarn::failed(forwarded.notifyMatchFailure(store, "why")));
+  EXPECT_EQ(listener.events,
+            (std::vector<std::string>{"modified test_rewrite.store s", "erased test_rewrite.add a",
+                                      "inserted test_rewrite.add", "reason why"}));
+  // Forwarding to a plain builder listener drops the rewrite notifications.
+  OpBuilder::Listener plain;
+  RewriterBase::ForwardingListener toPlain(&plain);
+  IRRewriter quiet(&context, &toPlain);
+  quiet.modifyOpInPlace(store, [] {});
+}
+
 
 // Match failures
 

@@ -1,17 +1,15 @@
-// Reader and writer seen by dialects
-//
 // What an op's (or a dialect's) own bytecode encoding calls. The bytecode
 // reader and writer implement these interfaces; a dialect sees only them.
 //
 // Reading never trusts the input: every read reports a failure (with a
-// diagnostic from the reader) instead of producing a bad value, and the
-// typed reads also reject entries of another kind.
-
+// diagnostic from the reader that names the byte offset) instead of producing
+// a bad value, and the typed reads also reject entries of another kind.
 #ifndef ZOLM_BYTECODE_BYTECODEIMPLEMENTATION_H
 #define ZOLM_BYTECODE_BYTECODEIMPLEMENTATION_H
 
 #include "zolm/IR/Attributes.h"
 #include "zolm/IR/Diagnostics.h"
+#include "zolm/IR/DialectInterface.h"
 #include "zolm/IR/Types.h"
 
 #include "quarn/APFloat.h"
@@ -189,6 +187,25 @@ public:
       writeSignedVarInt(int64_t(array[i]));
     }
   }
+};
+
+/// A dialect's own encoding of its attributes and types. Kinds it does not
+/// encode (its write answers failure) are stored as their text and parsed
+/// back, so a dialect needs no encoding at all to round-trip.
+class BytecodeDialectInterface : public DialectInterfaceBase<BytecodeDialectInterface> {
+public:
+  using Base::Base;
+  ~BytecodeDialectInterface() override;
+
+  /// Reads what writeAttribute wrote; null on failure (a failure without a
+  /// diagnostic of its own is reported by the reader).
+  virtual Attribute readAttribute(DialectBytecodeReader &reader) const;
+  virtual Type readType(DialectBytecodeReader &reader) const;
+
+  /// Failure, with nothing written and nothing reported, when `attr` has no
+  /// encoding here. The default encodes nothing.
+  virtual quarn::LogicalResult writeAttribute(Attribute attr, DialectBytecodeWriter &writer) const;
+  virtual quarn::LogicalResult writeType(Type type, DialectBytecodeWriter &writer) const;
 };
 
 } // namespace zolm

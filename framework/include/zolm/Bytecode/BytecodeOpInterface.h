@@ -1,5 +1,3 @@
-// Ops that encode their properties
-//
 // An op's properties are encoded as its fields in record order: required
 // fields with the writer's attribute write, the others with its optional
 // write (null is absent). Operand-segment sizes depend on the version: below
@@ -8,8 +6,9 @@
 //
 // Ops list `BytecodeOpInterface::Trait`, whose `readProperties` and
 // `writeProperties` run that encoding from the op's field table; an op with
-// another encoding defines its own (they hide the trait's).
-
+// another encoding defines its own (they hide the trait's). An op with
+// properties but without the interface is written with its properties as one
+// dictionary attribute.
 #ifndef ZOLM_BYTECODE_BYTECODEOPINTERFACE_H
 #define ZOLM_BYTECODE_BYTECODEOPINTERFACE_H
 

@@ -52,34 +52,34 @@ public:
 
   OpAdaptorBase(DictionaryAttr attrs, const Properties &properties, RegionRange regions,
                 std::optional<OperationName> opName)
-      : odsAttrs(attrs), odsOpName(opName), properties(properties), odsRegions(regions) {}
+      : dictionary(attrs), opName(opName), properties(properties), regionRange(regions) {}
   /// The op name `name` is known when `attrs` is given; it is looked up only
   /// when asked for.
   OpAdaptorBase(DictionaryAttr attrs, const Properties &properties, RegionRange regions,
                 quarn::StringRef nameIfDictionary)
-      : odsAttrs(attrs), lazyName(attrs ? nameIfDictionary : quarn::StringRef()),
-        properties(properties), odsRegions(regions) {}
+      : dictionary(attrs), lazyName(attrs ? nameIfDictionary : quarn::StringRef()),
+        properties(properties), regionRange(regions) {}
 
   /// The attribute dictionary; may be null.
-  DictionaryAttr getAttributes() const { return odsAttrs; }
+  DictionaryAttr getAttributes() const { return dictionary; }
   const Properties &getProperties() const { return properties; }
-  RegionRange getRegions() const { return odsRegions; }
+  RegionRange getRegions() const { return regionRange; }
   std::optional<OperationName> getOperationNameIfKnown() const {
-    if (!odsOpName && !lazyName.empty()) odsOpName.emplace(lazyName, odsAttrs.getContext());
-    return odsOpName;
+    if (!opName && !lazyName.empty()) opName.emplace(lazyName, dictionary.getContext());
+    return opName;
   }
   /// The context of the dictionary or of the op name; null when neither is known.
   ZolmContext *getContext() const {
-    if (odsAttrs) return odsAttrs.getContext();
-    return odsOpName ? odsOpName->getContext() : nullptr;
+    if (dictionary) return dictionary.getContext();
+    return opName ? opName->getContext() : nullptr;
   }
 
 protected:
-  DictionaryAttr odsAttrs;
-  mutable std::optional<OperationName> odsOpName;
+  DictionaryAttr dictionary;
+  mutable std::optional<OperationName> opName;
   quarn::StringRef lazyName;
   Properties properties;
-  RegionRange odsRegions;
+  RegionRange regionRange;
 };
 
 /// The shared adaptor template of op class OpT over operand range RangeT.
@@ -95,28 +95,28 @@ public:
   /// the dictionary is given.
   OpGenericAdaptor(RangeT values, DictionaryAttr attrs = {}, const Properties &properties = {},
                    RegionRange regions = {})
-      : Base(attrs, properties, regions, OpT::getOperationName()), odsOperands(values) {}
+      : Base(attrs, properties, regions, OpT::getOperationName()), operandValues(values) {}
   /// From pieces with a type-checked properties reference (as inference gets
   /// them); a null reference means a cleared record.
   OpGenericAdaptor(RangeT values, DictionaryAttr attrs, PropertyRef properties,
                    RegionRange regions)
       : Base(attrs, recordFrom(properties), regions, OpT::getOperationName()),
-        odsOperands(values) {}
+        operandValues(values) {}
   /// From an op, with other operand values (a fold's constant operands).
   OpGenericAdaptor(RangeT values, OpT op)
       : Base(op->getDiscardableAttrDictionary(), op.getProperties(), op->getRegions(),
              std::optional<OperationName>(op->getName())),
-        odsOperands(values) {}
+        operandValues(values) {}
   /// From an op and its own operands.
   explicit OpGenericAdaptor(OpT op)
     requires std::is_same_v<RangeT, ValueRange>
       : OpGenericAdaptor(ValueRange(op->getOperands()), op) {}
 
-  RangeT getOperands() const { return odsOperands; }
+  RangeT getOperands() const { return operandValues; }
 
   /// Start and length of operand group `index`.
   std::pair<unsigned, unsigned> getODSOperandIndexAndLength(unsigned index) const {
-    unsigned numValues = unsigned(odsOperands.size());
+    unsigned numValues = unsigned(operandValues.size());
     if constexpr (detail::hasSegmentSizes<Properties>()) {
       const auto &sizes = detail::FieldType<Properties, detail::numFields<Properties> - 1>::ref(
           this->properties);
@@ -128,7 +128,7 @@ public:
   }
   RangeT getODSOperands(unsigned index) const {
     auto [start, length] = getODSOperandIndexAndLength(index);
-    return odsOperands.slice(start, length);
+    return operandValues.slice(start, length);
   }
 
   /// The field's attribute (a read-default field's default substituted).
@@ -144,13 +144,13 @@ public:
   /// attribute's constraint in declaration order.
   quarn::LogicalResult verify(Location loc) const {
     using Props = Properties;
-    quarn::StringRef opName = OpT::getOperationName();
+    quarn::StringRef name = OpT::getOperationName();
     bool ok = true;
     detail::forEachField<Props>([&](const auto &f, auto) {
       using F = std::remove_cvref_t<decltype(f)>;
       if constexpr (!F::kIsSegmentSizes && F::isRequired()) {
         if (ok && !F::ref(this->properties)) {
-          emitError(loc) << "'" << opName << "' op requires attribute '" << f.name << "'";
+          emitError(loc) << "'" << name << "' op requires attribute '" << f.name << "'";
           ok = false;
         }
       }
@@ -158,7 +158,7 @@ public:
     if (!ok) return quarn::failure();
     auto emitter = [&]() -> InFlightDiagnostic {
       InFlightDiagnostic diag = emitError(loc);
-      diag << "'" << opName << "' op ";
+      diag << "'" << name << "' op ";
       return diag;
     };
     for (uint32_t index : detail::DeclarationOrder<Props>::kOrder) {
@@ -184,7 +184,7 @@ private:
     }
   }
 
-  RangeT odsOperands;
+  RangeT operandValues;
 };
 
 /// Helpers for an op's accessor mixin, shared by the op class and its

@@ -4,31 +4,39 @@
 // machinery (adaptors, properties conversion, hashing, inherent-attribute
 // hooks, bytecode of properties, `create`, the generic builders, the
 // invariant check, registration) follows from them. The worked example is
-// `test.prop_forms` in test/lib/TestOps.h (TestOps.cpp for its logic).
+// `test.prop_forms` in test/lib/TestOps.h, with its logic in TestOps.cpp.
 //
 //  1. Properties (only with inherent attributes): a record with one typed
 //     attribute per attribute, fields in byte order of their names, and its
-//     `kFields` table (Properties.h), optionally `kDeclarationOrder`.
+//     `kFields` table (Properties.h); `kDeclarationOrder` when the checks run
+//     in another order. Without one the op uses `EmptyProperties`.
 //  2. An accessor mixin `template <typename Self> class FooOpAccessors :
-//     public OpAccessors<Self>` with the named getters shared by the op and
-//     its adaptors: `auto getSource() const { return this->operandValue(0); }`,
-//     `auto getPosAttr() const { return this->template attr<&P::pos>(); }`.
-//  3. The adaptor template from `OpGenericAdaptor` and the mixin (Adaptor.h).
-//  4. The op: `class FooOp : public Op<FooOp, traits and interfaces in
-//     verification order...>, public FooOpAccessors<FooOp>` with
-//       - `static constexpr quarn::StringRef getOperationName()`,
-//       - `using Properties = ...; using FoldAdaptor = FooOpGenericAdaptor<
-//          quarn::ArrayRef<Attribute>>;`,
-//       - `static constexpr ValueGroup kOperandGroups[]`, `kResultGroups[]`
+//     public OpAccessors<Self>` with the getters the op shares with its
+//     adaptors: `auto getSource() const { return this->operandValue(0); }`,
+//     `IntegerAttr getPosAttr() const { return this->template attr<&P::pos>(); }`.
+//  3. `FooOpGenericAdaptor<RangeT>` from `OpGenericAdaptor` and the mixin
+//     (Adaptor.h); `using FooOpAdaptor = FooOpGenericAdaptor<ValueRange>;`.
+//  4. The op, `class FooOp : public Op<FooOp, traits and interface traits in
+//     verification order>, public FooOpAccessors<FooOp>`, with
+//       - `static constexpr quarn::StringRef getOperationName()`;
+//       - `using Properties = ...; using Adaptor = ...; using FoldAdaptor =
+//         FooOpGenericAdaptor<quarn::ArrayRef<Attribute>>;`;
+//       - `static constexpr ValueGroup kOperandGroups[]` and `kResultGroups[]`
 //         (OpGroups.h), optionally `kRegionGroups[]` and `kPredicates[]`
-//         (OpInvariants.h),
+//         (OpInvariants.h); constraints are objects the tables point to, so
+//         their checker functions may stay private to the dialect's sources;
 //       - `static constexpr OpHooks kHooks = OpHook::Verify | ...;` naming the
-//         hooks the class defines (fold, canonicalization patterns, parse and
-//         print, verify, verifyRegions): a claimed hook that is missing, or a
-//         defined one that is not claimed, fails to build;
+//         hooks it defines (fold, canonicalization patterns, parse and print,
+//         verify, verifyRegions); a claimed hook that is missing, or a defined
+//         one that is not claimed, fails to build;
 //       - `using Op::Op; using Op::build;` and its own `build` overloads, each
-//         taking (OpBuilder &, OperationState &, ...);
-//       - setters through `setPropAttr<&P::f>(attr)` / `setPropValue<&P::f>(v)`.
+//         taking (OpBuilder &, OperationState &, ...); typed builders that
+//         infer end with `addInferredResultTypes(state)`;
+//       - setters through `setPropAttr<&P::f>(attr)` / `setPropValue<&P::f>(v)`,
+//         mutable groups through `getODSOperandsMutable(i)`.
+//     Inside the class, `emitError` is OpState's: write `zolm::emitError(loc)`
+//     for a location. An op inferring through its adaptor adds
+//     `using OpTrait::InferTypeOpAdaptor<FooOp>::inferReturnTypes;`.
 //  5. The dialect registers it with `addOperations<FooOp>()`.
 // `FooOp::create(builder, loc, args...)` and `create(implicitLocBuilder,
 // args...)` forward to the matching `build`; brace-initialiser arguments

@@ -25,6 +25,9 @@
 #include "quarn/LogicalResult.h"
 #include "quarn/StringRef.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zolm {
 
 class Region;
@@ -61,25 +64,34 @@ namespace detail {
 /// optional groups hold at most one value, and every value meets its group's
 /// constraint, named by its position among all values of that side.
 /// `segmentSizes` is empty when the groups follow from the count.
-template <size_t N>
-quarn::LogicalResult verifyValueGroups(Operation *op, const ValueGroup (&groups)[N],
-                                       quarn::ArrayRef<int32_t> segmentSizes, bool isOperand) {
+template <const auto &Groups>
+quarn::LogicalResult verifyValueGroups(Operation *op, quarn::ArrayRef<int32_t> segmentSizes,
+                                       bool isOperand) {
+  constexpr unsigned kNumGroups = unsigned(std::size(Groups));
+  constexpr unsigned kVariable = countVariableGroups(Groups);
+  constexpr unsigned kSingles = kNumGroups - kVariable;
   const unsigned numValues = isOperand ? op->getNumOperands() : op->getNumResults();
-  if (segmentSizes.empty() && !groupCountFits(groups, numValues))
-    return reportGroupCount(op, groups, numValues, isOperand);
+  if (segmentSizes.empty() && !groupCountFits(Groups, numValues))
+    return reportGroupCount(op, Groups, numValues, isOperand);
+  const unsigned share = kVariable ? (numValues - kSingles) / kVariable : 0;
   const quarn::StringRef valueKind = isOperand ? "operand" : "result";
-  for (unsigned index = 0; index < N; ++index) {
-    const ValueGroup &group = groups[index];
-    auto [start, length] = segmentSizes.empty()
-                               ? groupIndexAndLength(groups, index, numValues)
-                               : segmentIndexAndLength(segmentSizes, index, numValues);
+  // One pass with a running start; segment sizes were checked by their trait.
+  unsigned start = 0;
+  for (unsigned index = 0; index < kNumGroups; ++index) {
+    const ValueGroup &group = Groups[index];
+    unsigned length = segmentSizes.empty()
+                          ? (group.kind == GroupKind::Single ? 1 : share)
+                          : unsigned(std::max<int32_t>(segmentSizes[index], 0));
+    length = std::min(length, numValues - std::min(start, numValues));
     if (group.kind == GroupKind::Optional && length > 1)
       return reportOptionalGroupSize(op, isOperand, start, length);
-    if (!group.constraint) continue;
-    for (unsigned i = start; i < start + length; ++i) {
-      Type type = isOperand ? op->getOperand(i).getType() : op->getResult(i).getType();
-      if (quarn::failed(group.constraint->verify(op, type, valueKind, i))) return quarn::failure();
+    if (group.constraint) {
+      for (unsigned i = start; i < start + length; ++i) {
+        Type type = isOperand ? op->getOperand(i).getType() : op->getResult(i).getType();
+        if (quarn::failed(group.constraint->verify(op, type, valueKind, i))) return quarn::failure();
+      }
     }
+    start += length;
   }
   return quarn::success();
 }
@@ -121,11 +133,11 @@ template <typename OpT> quarn::LogicalResult verifyGeneratedInvariants(OpT op) {
       const auto &stored = FieldType<Props, numFields<Props> - 1>::ref(op.getProperties());
       sizes = quarn::ArrayRef<int32_t>(stored.data(), stored.size());
     }
-    if (quarn::failed(verifyValueGroups(operation, OpT::kOperandGroups, sizes, true)))
+    if (quarn::failed(verifyValueGroups<OpT::kOperandGroups>(operation, sizes, true)))
       return quarn::failure();
   }
   if constexpr (hasResultGroups<OpT>) {
-    if (quarn::failed(verifyValueGroups(operation, OpT::kResultGroups, {}, false)))
+    if (quarn::failed(verifyValueGroups<OpT::kResultGroups>(operation, {}, false)))
       return quarn::failure();
   }
 

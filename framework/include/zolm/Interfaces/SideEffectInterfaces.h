@@ -271,6 +271,12 @@ public:
 /// The op's effects are those of the ops in its regions.
 template <typename ConcreteType>
 class HasRecursiveMemoryEffects : public TraitBase<ConcreteType, HasRecursiveMemoryEffects> {};
+/// Another name of the same trait.
+template <typename ConcreteType>
+class RecursiveMemoryEffects : public HasRecursiveMemoryEffects<ConcreteType> {
+public:
+  using SubTraits = TraitList<HasRecursiveMemoryEffects>;
+};
 } // namespace OpTrait
 
 /// The effects of `op`, its regions' ops included when it has recursive

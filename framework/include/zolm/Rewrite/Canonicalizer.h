@@ -2,7 +2,7 @@
 //
 // The patterns are those of every loaded dialect, then those of each
 // registered op of the loaded dialects, by op name. The driver runs once per
-// op that is isolated from above (the root included), innermost first, each
+// op that is isolated from above (the root included), outermost first, each
 // run leaving the isolated ops nested in it to their own run.
 #ifndef ZOLM_REWRITE_CANONICALIZER_H
 #define ZOLM_REWRITE_CANONICALIZER_H

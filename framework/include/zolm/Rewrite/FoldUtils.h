@@ -52,7 +52,11 @@ public:
   /// for uses in `block`; null when the dialect materialises nothing.
   Value getOrCreateConstant(Block *block, Dialect *dialect, Attribute value, Type type);
 
-  bool isFolderOwnedConstant(Operation *op) const { return owned.contains(op); }
+  bool isFolderOwnedConstant(Operation *op) const {
+    // The cheap shape test first: most ops are no constants.
+    return op && op->getNumOperands() == 0 && op->getNumResults() == 1 && !owned.empty() &&
+           owned.contains(op);
+  }
   /// Forgets every constant (the ops stay).
   void clear();
 
@@ -74,7 +78,9 @@ private:
                                     quarn::SmallVectorImpl<Operation *> &created);
   /// Erases the unused ops of `created`.
   void rollback(quarn::SmallVectorImpl<Operation *> &created);
-  void ensureDominates(Operation *constOp, Operation *user);
+  /// Moves a reused constant to the start of its block unless it is in the
+  /// run of owned constants there.
+  void keepFirst(Operation *constOp);
   /// Moves an owned constant back to the start of its block unless it
   /// follows another owned constant there.
   void rehoist(Operation *op);
@@ -90,6 +96,9 @@ private:
   quarn::SmallVector<Region *, 2> scopes;
   // Boxed: references to a region's map must survive inserting another.
   absl::flat_hash_map<Region *, std::unique_ptr<ConstantMap>> foldScopes;
+  // The map used last: folding in one region asks for it again and again.
+  Region *lastRegion = nullptr;
+  ConstantMap *lastMap = nullptr;
   absl::flat_hash_map<Operation *, OwnedConstant> owned;
 };
 

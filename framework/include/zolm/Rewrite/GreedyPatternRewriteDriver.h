@@ -1,14 +1,16 @@
 // The greedy rewrite driver: folds and patterns to a fixpoint.
 //
-// One pass over a region puts every op on a worklist in program order (an op
-// before the ops nested in it; reversed for bottom-up) and works the list
-// down. For each op: erase it when it is trivially dead (no uses, no memory
-// effects, nothing in its regions with any); else fold it; else try the
-// patterns that may apply, by benefit and then in the order they were added,
-// until one succeeds. Ops that were created, changed or moved, the users of
-// replaced values and the producers of erased ops' operands go back on the
-// list. Constants are kept unique and hoisted (OperationFolder). Passes
-// repeat until one changes nothing or the iteration limit is reached.
+// A pass visits every op of the regions in program order (an op before the
+// ops nested in it; the reverse for bottom-up), first taking in the known
+// constants, which are merged and hoisted (OperationFolder). For each op:
+// erase it when it is trivially dead (no uses, no memory effects, nothing
+// in its regions with any); else fold it; else try the patterns that may
+// apply, by benefit and then in the order they were added, until one
+// succeeds. Ops that were created, changed or moved, the users of replaced
+// values and the producers of erased ops' operands are visited next, before
+// the rest of the pass (constants the folder creates wait for the next
+// pass). Passes repeat until one changes nothing or the iteration limit is
+// reached.
 #ifndef ZOLM_REWRITE_GREEDYPATTERNREWRITEDRIVER_H
 #define ZOLM_REWRITE_GREEDYPATTERNREWRITEDRIVER_H
 
@@ -16,6 +18,7 @@
 #include "zolm/Rewrite/FrozenRewritePatternSet.h"
 
 #include "quarn/LogicalResult.h"
+#include "quarn/SmallVector.h"
 
 #include <cstdint>
 
@@ -41,9 +44,12 @@ public:
   /// Ops outside this region are never visited (default: the region the
   /// driver runs on).
   Region *scope = nullptr;
-  /// Leave ops nested in ops isolated from above to a run of their own
-  /// (their regions are not collected).
+  /// Leave the regions of nested ops isolated from above to a run of their
+  /// own: they are not visited.
   bool skipIsolatedRegions = false;
+  /// With skipIsolatedRegions: receives the isolated ops whose regions the
+  /// last pass left alone and that still exist at the end.
+  quarn::SmallVectorImpl<Operation *> *skippedIsolatedOps = nullptr;
   /// Told of every change, after the driver saw it.
   RewriterBase::Listener *listener = nullptr;
   /// Where to write one line per fold, applied pattern, erased op and the

@@ -17,6 +17,9 @@
 
 #include "absl/container/flat_hash_map.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace zolm {
 
 class PatternApplicator {
@@ -24,7 +27,15 @@ public:
   explicit PatternApplicator(const FrozenRewritePatternSet &patterns) : patterns(patterns) {}
 
   /// The patterns that may apply to `op`'s kind, in application order.
-  quarn::ArrayRef<const RewritePattern *> getPatternsFor(Operation *op);
+  quarn::ArrayRef<const RewritePattern *> getPatternsFor(Operation *op) {
+    const void *name = op->getName().getAsOpaquePointer();
+    CacheEntry &entry = recent[(reinterpret_cast<uintptr_t>(name) >> 4) % kCacheSize];
+    if (entry.name != name) {
+      entry.list = lookupPatternsFor(op);
+      entry.name = name;
+    }
+    return *entry.list;
+  }
 
   /// Tries the patterns for `op` in order, with the rewriter's insertion
   /// point before `op`; `canApply` (optional) may veto a pattern. The
@@ -34,9 +45,21 @@ public:
                                         quarn::function_ref<bool(const Pattern &)> canApply = {});
 
 private:
+  using PatternList = quarn::SmallVector<const RewritePattern *, 2>;
+  const PatternList *lookupPatternsFor(Operation *op);
+  const PatternList *computePatternsFor(Operation *op);
+
   const FrozenRewritePatternSet &patterns;
-  // Keyed by the op name's record: one lookup per visited op.
-  absl::flat_hash_map<const void *, quarn::SmallVector<const RewritePattern *, 2>> cache;
+  // Keyed by the op name's record. The map's values do not move (boxed), so
+  // a small direct-mapped cache in front of it can point into them: most
+  // visits then cost one compare.
+  absl::flat_hash_map<const void *, std::unique_ptr<PatternList>> lists;
+  static constexpr unsigned kCacheSize = 16;
+  struct CacheEntry {
+    const void *name = nullptr;
+    const PatternList *list = nullptr;
+  };
+  CacheEntry recent[kCacheSize];
 };
 
 } // namespace zolm

@@ -147,48 +147,114 @@ Attribute Parser::parseAttribute(Type type) {
 // Dictionaries and symbol references
 
 
+/// The text of the dictionary starting at `start` (a `{`) up to its
+/// matching `}`, when it lies on one line, holds no comment and is short;
+/// otherwise empty.
+static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd) {
+  constexpr size_t kMaxLength = 512;
+  const char *end = std::min(bufferEnd, start + kMaxLength);
+  unsigned depth = 0;
+  for (const char *p = start; p < end; ++p) {
+    switch (*p) {
+    case '\n':
+      return StringRef();
+    case '/':
+      if (p + 1 < end && p[1] == '/')
+        return StringRef();
+      break;
+    case '"':
+      for (++p; p < end && *p != '"'; ++p) {
+        if (*p == '\n')
+          return StringRef();
+        if (*p == '\\')
+          ++p;
+      }
+      break;
+    case '{':
+      ++depth;
+      break;
+    case '}':
+      if (--depth == 0)
+        return StringRef(start, size_t(p + 1 - start));
+      break;
+    default:
+      break;
+    }
+  }
+  return StringRef();
+}
+
 ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
+  StringRef text;
+  if (getToken().is(Token::l_brace)) {
+    text = scanOneLineDictionary(getToken().getLoc(), state.lex.getBuffer().end());
+    if (!text.empty()) {
+      auto it = state.dictionaries.find(text);
+      if (it != state.dictionaries.end()) {
+        for (const NamedAttribute &entry : it->second)
+          attributes.append(entry);
+        state.prevTokenEnd = text.end();
+        resetToken(text.end());
+        return success();
+      }
+    }
+  }
+  size_t before = attributes.size();
+  if (parseAttributeDictUncached(attributes))
+    return failure();
+  // Remember it only when the parse ended exactly at the scanned brace.
+  if (!text.empty() && state.prevTokenEnd == text.end()) {
+    quarn::ArrayRef<NamedAttribute> parsed = attributes.getAttrs().drop_front(before);
+    state.dictionaries.emplace(text,
+                               quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()));
+  }
+  return success();
+}
+
+ParseResult Parser::parseAttributeDictUncached(NamedAttrList &attributes) {
   size_t firstNew = attributes.size();
   // Small dictionaries are checked for duplicates by a scan, large ones
   // through a set.
   constexpr size_t kScanLimit = 16;
-  absl::flat_hash_set<std::string> seen;
+  absl::flat_hash_set<Attribute> seen;
   auto parseEntry = [&]() -> ParseResult {
     const Token &tok = getToken();
     SMLoc nameLoc = getCurrentLocation();
-    std::string name;
+    StringAttr nameAttr;
     if (tok.is(Token::string))
-      name = tok.getStringValue();
+      nameAttr = StringAttr::get(getContext(), tok.getStringValue());
     else if (tok.isWord())
-      name = tok.getSpelling().str();
+      nameAttr = state.getIdentifier(tok.getSpelling());
     else
       return emitWrongTokenError("expected attribute name");
+    StringRef name = nameAttr.getValue();
     if (name.empty())
       return emitError(nameLoc, "expected a non-empty attribute name");
     consumeToken();
 
+    // Names are uniqued: equal names are the same attribute.
     size_t count = attributes.size() - firstNew;
     bool duplicate = false;
     if (count < kScanLimit) {
       for (size_t i = firstNew, e = attributes.size(); i < e && !duplicate; ++i)
-        duplicate = attributes.getAttrs()[i].getNameStr() == StringRef(name);
+        duplicate = attributes.getAttrs()[i].getName() == nameAttr;
     } else {
       if (seen.empty())
         for (size_t i = firstNew, e = attributes.size(); i < e; ++i)
-          seen.insert(attributes.getAttrs()[i].getNameStr().str());
-      duplicate = !seen.insert(name).second;
+          seen.insert(attributes.getAttrs()[i].getName());
+      duplicate = !seen.insert(nameAttr).second;
     }
     if (duplicate)
       return emitError(nameLoc) << "duplicate key '" << name << "' in dictionary attribute";
 
     if (!consumeIf(Token::equal)) {
-      attributes.append(StringRef(name), UnitAttr::get(getContext()));
+      attributes.append(nameAttr, UnitAttr::get(getContext()));
       return success();
     }
     Attribute value = parseAttribute();
     if (!value)
       return failure();
-    attributes.append(StringRef(name), value);
+    attributes.append(nameAttr, value);
     return success();
   };
   return parseCommaSeparatedList(Delimiter::Braces, parseEntry, " in attribute dictionary");
@@ -246,8 +312,17 @@ Attribute Parser::buildIntegerAttr(SMLoc loc, StringRef spelling, bool isNegativ
     radix = 16;
     digits = digits.drop_front(2);
   }
-  unsigned needed = APInt::getBitsNeeded(digits, radix);
-  std::optional<APInt> magnitude = APInt::fromString(needed + 1, digits, radix);
+  std::optional<APInt> magnitude;
+  // Short decimal literals (nearly all) fit in 64 bits.
+  if (radix == 10 && digits.size() <= 18) {
+    uint64_t value = 0;
+    for (char c : digits)
+      value = value * 10 + uint64_t(c - '0');
+    magnitude = APInt(64, value);
+  } else {
+    unsigned needed = APInt::getBitsNeeded(digits, radix);
+    magnitude = APInt::fromString(needed + 1, digits, radix);
+  }
   if (!magnitude) {
     emitError(loc) << "invalid integer literal";
     return Attribute();

@@ -2,7 +2,12 @@
 
 #include "zolm/AsmParser/Lexer.h"
 
+#include "quarn/ArrayRef.h"
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 
 using namespace zolm;
@@ -10,15 +15,37 @@ using quarn::StringRef;
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// Character classes, one table lookup per character.
+enum CharClass : uint8_t {
+  kLetter = 1,
+  kDigit = 2,
+  kHexDigit = 4,
+  kBareIdentifier = 8,   // letters, digits, _ $ .
+  kSuffixIdentifier = 16, // the same and -
+};
+
+constexpr auto kCharClasses = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    bool hex = digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    bool bare = letter || digit || c == '_' || c == '$' || c == '.';
+    table[size_t(c)] = uint8_t((letter ? kLetter : 0) | (digit ? kDigit : 0) | (hex ? kHexDigit : 0) |
+                               (bare ? kBareIdentifier : 0) |
+                               (bare || c == '-' ? kSuffixIdentifier : 0));
+  }
+  return table;
+}();
+
+bool hasClass(char c, CharClass charClass) {
+  return kCharClasses[static_cast<unsigned char>(c)] & charClass;
 }
-bool isBareIdentifierChar(char c) {
-  return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.';
-}
-bool isSuffixIdentifierChar(char c) { return isBareIdentifierChar(c) || c == '-'; }
+bool isLetter(char c) { return hasClass(c, kLetter); }
+bool isDigit(char c) { return hasClass(c, kDigit); }
+bool isHexDigit(char c) { return hasClass(c, kHexDigit); }
+bool isBareIdentifierChar(char c) { return hasClass(c, kBareIdentifier); }
+bool isSuffixIdentifierChar(char c) { return hasClass(c, kSuffixIdentifier); }
 
 struct KeywordEntry {
   StringRef spelling;
@@ -29,6 +56,40 @@ constexpr KeywordEntry keywordTable[] = {
 #define TOK_KEYWORD(SPELLING) {#SPELLING, Token::kw_##SPELLING},
 #include "zolm/AsmParser/TokenKinds.def"
 };
+
+constexpr size_t kMinKeywordLength = [] {
+  size_t length = ~size_t(0);
+  for (const KeywordEntry &entry : keywordTable)
+    length = std::min(length, entry.spelling.size());
+  return length;
+}();
+constexpr size_t kMaxKeywordLength = [] {
+  size_t length = 0;
+  for (const KeywordEntry &entry : keywordTable)
+    length = std::max(length, entry.spelling.size());
+  return length;
+}();
+
+/// The run of keywordTable (sorted by spelling) whose entries start with `c`.
+quarn::ArrayRef<KeywordEntry> keywordsStartingWith(char c) {
+  struct Ranges {
+    uint8_t begin[256] = {};
+    uint8_t end[256] = {};
+  };
+  static constexpr Ranges ranges = [] {
+    Ranges result;
+    for (size_t i = 0; i < std::size(keywordTable); ++i) {
+      unsigned char first = static_cast<unsigned char>(keywordTable[i].spelling[0]);
+      if (result.end[first] == 0)
+        result.begin[first] = uint8_t(i);
+      result.end[first] = uint8_t(i + 1);
+    }
+    return result;
+  }();
+  unsigned char index = static_cast<unsigned char>(c);
+  return quarn::ArrayRef<KeywordEntry>(keywordTable + ranges.begin[index],
+                                       size_t(ranges.end[index] - ranges.begin[index]));
+}
 
 /// `[su]?i[0-9]+` is an integer type, not an identifier.
 bool isIntTypeSpelling(StringRef text) {
@@ -133,11 +194,15 @@ Token Lexer::lexBareIdentifierOrKeyword(const char *start) {
   StringRef spelling(start, size_t(curPtr - start));
   if (isIntTypeSpelling(spelling))
     return formToken(Token::inttype, start);
-  auto it = std::lower_bound(
-      std::begin(keywordTable), std::end(keywordTable), spelling,
-      [](const KeywordEntry &entry, StringRef text) { return entry.spelling < text; });
-  if (it != std::end(keywordTable) && it->spelling == spelling)
-    return formToken(it->kind, start);
+  // Keywords are short and lower case: most identifiers are rejected by the
+  // length and first-letter ranges before any comparison.
+  if (spelling.size() >= kMinKeywordLength && spelling.size() <= kMaxKeywordLength &&
+      spelling[0] >= 'a' && spelling[0] <= 'v') {
+    for (const KeywordEntry &entry : keywordsStartingWith(spelling[0]))
+      if (entry.spelling.size() == spelling.size() &&
+          std::memcmp(entry.spelling.data(), spelling.data(), spelling.size()) == 0)
+        return formToken(entry.kind, start);
+  }
   return formToken(Token::bare_identifier, start);
 }
 

@@ -25,6 +25,7 @@
 #include "absl/container/flat_hash_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ struct ForwardRef {
 
 /// The names of one isolated scope.
 struct IsolatedNameScope {
-  absl::flat_hash_map<StringRef, quarn::SmallVector<ValueDefinition, 1>> values;
+  absl::flat_hash_map<StringRef, quarn::SmallVector<ValueDefinition, 1>, ValueNameHash> values;
   /// The names defined in each open region, erased when it closes.
   std::vector<std::vector<StringRef>> definitionsPerRegion;
   /// Placeholder ops of pending forward references.
@@ -116,6 +117,8 @@ private:
   Operation *parseCustomOperation(SMLoc opLoc, quarn::ArrayRef<ResultRecord> results);
   ParseResult parseGenericOperationAfterOpName(OperationState &state, SMLoc nameLoc);
   ParseResult checkProperties(OperationState &state, SMLoc loc);
+  /// The function type after the colon of a generic op.
+  Type parseOpSignature();
   /// The op name to create for `name`, or none after an error.
   std::optional<OperationName> resolveGenericOpName(StringRef name, SMLoc loc);
   ParseResult parseBlockHeader(Block *block);
@@ -131,11 +134,16 @@ private:
 
   std::vector<IsolatedNameScope> scopes;
   /// Block names of each open region.
-  std::vector<absl::flat_hash_map<StringRef, SMLoc>> blockNames;
+  std::vector<absl::flat_hash_map<StringRef, SMLoc, NameHash>> blockNames;
   /// The dialect whose ops may be named without prefix, per open op.
   std::vector<StringRef> defaultDialects{StringRef()};
   /// The block ops are appended to.
   Block *insertionBlock = nullptr;
+  /// Generic op signatures already parsed, by the rest of their line: the
+  /// type and the length of its text.
+  absl::flat_hash_map<StringRef, std::pair<Type, size_t>, NameHash> signatureCache;
+  /// Generic op names already resolved, by their text.
+  absl::flat_hash_map<StringRef, OperationName, NameHash> opNameCache;
 };
 
 
@@ -352,7 +360,9 @@ ParseResult OperationParser::addDefinition(const UnresolvedOperand &def, Value v
     placeholderOp->destroy();
   }
   entry = ValueDefinition{value, def.location};
-  if (def.number == 0 && !scope.definitionsPerRegion.empty())
+  // Names of the isolated scope's own region die with the scope; only nested
+  // regions need to forget theirs when they close.
+  if (def.number == 0 && scope.definitionsPerRegion.size() > 1)
     scope.definitionsPerRegion.back().push_back(def.name);
   return success();
 }
@@ -366,16 +376,20 @@ void OperationParser::pushRegionScope(bool isIsolated) {
 
 ParseResult OperationParser::popRegionScope(bool isIsolated) {
   IsolatedNameScope &scope = scopes.back();
-  for (StringRef name : scope.definitionsPerRegion.back()) {
-    // Keep the entry when it still holds a pending forward reference.
-    auto it = scope.values.find(name);
-    if (it == scope.values.end())
-      continue;
-    bool pending = false;
-    for (const ValueDefinition &def : it->second)
-      pending |= def.value && isPlaceholder(def.value);
-    if (!pending)
-      scope.values.erase(it);
+  // The names of a nested region go out of scope with it (an isolated
+  // scope's own names go with the whole scope below).
+  if (!isIsolated) {
+    for (StringRef name : scope.definitionsPerRegion.back()) {
+      // Keep the entry when it still holds a pending forward reference.
+      auto it = scope.values.find(name);
+      if (it == scope.values.end())
+        continue;
+      bool pending = false;
+      for (const ValueDefinition &def : it->second)
+        pending |= def.value && isPlaceholder(def.value);
+      if (!pending)
+        scope.values.erase(it);
+    }
   }
   scope.definitionsPerRegion.pop_back();
   blockNames.pop_back();
@@ -410,6 +424,9 @@ ParseResult OperationParser::popRegionScope(bool isIsolated) {
 
 ParseResult OperationParser::parseTopLevel(Block *block) {
   pushRegionScope(/*isIsolated=*/true);
+  // Room for about one value per line (64 bytes) saves the rehashing of a
+  // growing table.
+  scopes.back().values.reserve(state.lex.getBuffer().size() / 64);
   insertionBlock = block;
   while (true) {
     switch (getToken().getKind()) {
@@ -485,6 +502,33 @@ ParseResult OperationParser::parseOperation() {
   return success();
 }
 
+Type OperationParser::parseOpSignature() {
+  // Generic ops repeat their signatures: the text from the type to the end
+  // of its line identifies the type (aliases cannot change once defined), so
+  // a repeat costs a lookup and a jump past the known type text.
+  const char *start = getToken().getLoc();
+  StringRef buffer = state.lex.getBuffer();
+  size_t remaining = size_t(buffer.end() - start);
+  const void *newline = std::memchr(start, '\n', std::min<size_t>(remaining, 256));
+  if (!newline) {
+    // Long or last lines are parsed as usual.
+    return parseType();
+  }
+  StringRef restOfLine(start, size_t(static_cast<const char *>(newline) - start));
+  auto it = signatureCache.find(restOfLine);
+  if (it != signatureCache.end()) {
+    state.prevTokenEnd = start + it->second.second;
+    resetToken(state.prevTokenEnd);
+    return it->second.first;
+  }
+  Type type = parseType();
+  // Only a type whose text lies within the line is remembered.
+  size_t length = size_t(state.prevTokenEnd - start);
+  if (type && state.prevTokenEnd > start && length <= restOfLine.size())
+    signatureCache.emplace(restOfLine, std::make_pair(type, length));
+  return type;
+}
+
 Operation *OperationParser::createOperation(OperationState &opState) {
   std::optional<Location> trailingLoc;
   if (parseOptionalLocationSpecifier(trailingLoc))
@@ -498,9 +542,8 @@ Operation *OperationParser::createOperation(OperationState &opState) {
 
 std::optional<OperationName> OperationParser::resolveGenericOpName(StringRef name, SMLoc loc) {
   ZolmContext *ctx = getContext();
-  auto [dialectName, opPart] = name.split('.');
-  Dialect *dialect = opPart.empty() && !name.contains('.') ? nullptr
-                                                          : ctx->getOrLoadDialect(dialectName);
+  StringRef dialectName = name.split('.').first;
+  Dialect *dialect = name.contains('.') ? ctx->getOrLoadDialect(dialectName) : nullptr;
   OperationName opName(name, ctx);
   if (opName.isRegistered() || ctx->allowsUnregisteredDialects() ||
       (dialect && dialect->allowsUnknownOperations()))
@@ -516,15 +559,29 @@ std::optional<OperationName> OperationParser::resolveGenericOpName(StringRef nam
 
 Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   SMLoc nameLoc = getCurrentLocation();
-  std::string name = getToken().getStringValue();
-  if (name.empty()) {
-    emitError(nameLoc, "empty operation name is invalid");
-    return nullptr;
+  // Names without escapes (all in practice) are looked up by their text in
+  // the buffer, once per distinct name.
+  StringRef quoted = getTokenSpelling();
+  StringRef raw = quoted.drop_front().drop_back();
+  std::optional<OperationName> opName;
+  if (!raw.contains('\\')) {
+    auto it = opNameCache.find(raw);
+    if (it != opNameCache.end())
+      opName = it->second;
+  }
+  if (!opName) {
+    std::string name = getToken().getStringValue();
+    if (name.empty()) {
+      emitError(nameLoc, "empty operation name is invalid");
+      return nullptr;
+    }
+    opName = resolveGenericOpName(name, nameLoc);
+    if (!opName)
+      return nullptr;
+    if (!raw.contains('\\'))
+      opNameCache.emplace(raw, *opName);
   }
   consumeToken(Token::string);
-  std::optional<OperationName> opName = resolveGenericOpName(name, nameLoc);
-  if (!opName)
-    return nullptr;
   OperationState opState(getEncodedSourceLocation(opLoc), *opName);
   defaultDialects.push_back(getDefaultDialectOf(*opName));
   bool failedParse = failed(parseGenericOperationAfterOpName(opState, nameLoc));
@@ -581,7 +638,7 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
   if (parseToken(Token::colon, "expected ':' followed by the operation type"))
     return failure();
   SMLoc typeLoc = getCurrentLocation();
-  Type type = parseType();
+  Type type = parseOpSignature();
   if (!type)
     return failure();
   auto fnType = quarn::dyn_cast<FunctionType>(type);
@@ -735,8 +792,8 @@ ParseResult OperationParser::parseRegion(Region &region, quarn::ArrayRef<Argumen
 }
 
 ParseResult OperationParser::parseBlockHeader(Block *block) {
-  if (getToken().isNot(Token::caret_identifier))
-    return emitWrongTokenError("expected block name");
+  // Block bodies end only at a block name or `}`.
+  assert(getToken().is(Token::caret_identifier) && "a block header starts with its name");
   SMLoc loc = getCurrentLocation();
   StringRef name = getTokenSpelling();
   auto [it, inserted] = blockNames.back().emplace(name, loc);

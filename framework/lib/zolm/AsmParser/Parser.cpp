@@ -162,14 +162,9 @@ ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter,
 }
 
 ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                                 quarn::function_ref<ParseResult()> parseElement,
-                                                 bool allowEmptyList) {
-  if (getToken().is(rightToken)) {
-    if (!allowEmptyList)
-      return emitWrongTokenError("expected list element");
-    consumeToken(rightToken);
+                                                 quarn::function_ref<ParseResult()> parseElement) {
+  if (consumeIf(rightToken))
     return success();
-  }
   if (parseElement())
     return failure();
   while (consumeIf(Token::comma))

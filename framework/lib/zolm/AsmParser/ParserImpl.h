@@ -101,10 +101,9 @@ public:
   ParseResult parseCommaSeparatedList(Delimiter delimiter,
                                       quarn::function_ref<ParseResult()> parseElement,
                                       StringRef contextMessage = {});
-  /// Elements up to `rightToken` (consumed); an empty list when allowed.
+  /// Elements up to `rightToken` (consumed); the list may be empty.
   ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                           quarn::function_ref<ParseResult()> parseElement,
-                                           bool allowEmptyList = true);
+                                           quarn::function_ref<ParseResult()> parseElement);
 
   //===--------------------------------------------------------------------===//
   // Types (TypeParser.cpp)
@@ -115,6 +114,7 @@ public:
   /// Whether the current token starts a type.
   bool isTypeStart() const;
   Type parseNonFunctionType();
+  Type parseNonFunctionTypeUncached();
   Type parseFunctionType();
   ParseResult parseTypeListNoParens(quarn::SmallVectorImpl<Type> &elements);
   ParseResult parseTypeListParens(quarn::SmallVectorImpl<Type> &elements);
@@ -142,6 +142,7 @@ public:
   bool isAttributeStart() const;
   /// `{...}` appended to `attributes`; duplicate names are an error.
   ParseResult parseAttributeDict(NamedAttrList &attributes);
+  ParseResult parseAttributeDictUncached(NamedAttrList &attributes);
   /// An integer or float literal (the minus sign already read when
   /// `isNegative`) with an optional `: type`.
   Attribute parseNumericAttr(Type type, bool isNegative);

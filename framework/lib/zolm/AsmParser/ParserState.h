@@ -22,6 +22,43 @@
 
 namespace zolm::detail {
 
+/// Names in the IR are short: a multiply-xor hash of their bytes, with a
+/// final mix so that hash tables see well-spread low and high bits, is
+/// cheaper than a general string hash.
+struct NameHash {
+  size_t operator()(quarn::StringRef name) const {
+    uint64_t hash = 0xcbf29ce484222325ull ^ name.size();
+    for (char c : name)
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return size_t(hash);
+  }
+};
+
+/// The hash of SSA value names. Names usually end in a number (`%12`,
+/// `%v12`, `%arg3`) and are defined and used in order, so the number goes
+/// into the part of the hash that picks the table slot: consecutive names
+/// land in neighbouring slots, and a large file's value table is walked
+/// nearly in order instead of at random. The low seven bits, which the
+/// table compares before the keys, stay well mixed.
+struct ValueNameHash {
+  size_t operator()(quarn::StringRef name) const {
+    size_t digits = 0;
+    while (digits < name.size() && digits < 9 && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+      ++digits;
+    uint64_t number = 0;
+    for (size_t i = name.size() - digits; i < name.size(); ++i)
+      number = number * 10 + uint64_t(name[i] - '0');
+    uint64_t prefix = NameHash()(name.drop_back(digits));
+    uint64_t slot = (prefix >> 7) + number;
+    uint64_t tag = ((prefix ^ (number * 0x9e3779b97f4a7c15ull)) >> 57) & 0x7f;
+    return size_t((slot << 7) | tag);
+  }
+};
+
 /// Aliases defined by `#name = ...` and `!name = ...`, keyed by the name
 /// without its sigil.
 struct SymbolState {
@@ -68,6 +105,23 @@ struct ParserState {
   /// Errors emitted through the parser (a dialect hook that fails without
   /// adding one gets a generic error).
   unsigned numErrors = 0;
+  /// Uniqued names of attribute-dictionary keys, by their text in the
+  /// buffer: most keys repeat, and a local lookup is cheaper than uniquing.
+  absl::flat_hash_map<quarn::StringRef, StringAttr, NameHash> identifiers;
+  /// Types written as one token (`i32`, `index`, `f32`), by spelling.
+  absl::flat_hash_map<quarn::StringRef, Type, NameHash> simpleTypes;
+  /// The entries of attribute dictionaries written on one line, by their
+  /// text: ops repeat their dictionaries, and the text determines the
+  /// entries (aliases never change once defined).
+  absl::flat_hash_map<quarn::StringRef, quarn::SmallVector<NamedAttribute, 2>, NameHash>
+      dictionaries;
+
+  StringAttr getIdentifier(quarn::StringRef spelling) {
+    auto [it, inserted] = identifiers.try_emplace(spelling);
+    if (inserted)
+      it->second = StringAttr::get(context, spelling);
+    return it->second;
+  }
 };
 
 } // namespace zolm::detail

@@ -94,6 +94,27 @@ ParseResult Parser::parseColonTypeList(quarn::SmallVectorImpl<Type> &elements) {
 
 Type Parser::parseNonFunctionType() {
   const Token &tok = getToken();
+  // One-token types repeat throughout a file; look each spelling up once.
+  bool isSimple = tok.is(Token::inttype) || tok.isAny(Token::kw_index, Token::kw_f16,
+                                                       Token::kw_bf16, Token::kw_tf32,
+                                                       Token::kw_f32, Token::kw_f64,
+                                                       Token::kw_none, Token::kw_token);
+  if (isSimple) {
+    auto it = state.simpleTypes.find(tok.getSpelling());
+    if (it != state.simpleTypes.end()) {
+      consumeToken();
+      return it->second;
+    }
+  }
+  StringRef spelling = tok.getSpelling();
+  Type type = parseNonFunctionTypeUncached();
+  if (isSimple && type)
+    state.simpleTypes.emplace(spelling, type);
+  return type;
+}
+
+Type Parser::parseNonFunctionTypeUncached() {
+  const Token &tok = getToken();
   ZolmContext *ctx = getContext();
   switch (tok.getKind()) {
   case Token::inttype: {

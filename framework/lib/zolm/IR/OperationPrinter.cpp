@@ -164,6 +164,17 @@ struct ValueName {
   uint32_t groupIndex = kNoGroupIndex;
 };
 
+/// Values live in their ops, which are allocated roughly in program order:
+/// hashing by address order keeps the name table's accesses close together
+/// for large IR (the low seven bits, compared first by the table, are mixed).
+struct ValueAddressHash {
+  size_t operator()(const void *pointer) const {
+    uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(pointer));
+    uint64_t tag = ((address * 0x9e3779b97f4a7c15ull) >> 57) & 0x7f;
+    return size_t(((address >> 4) << 7) | tag);
+  }
+};
+
 class SSANameState {
 public:
   SSANameState(Operation *root, bool localScope);
@@ -184,7 +195,7 @@ private:
   void numberOp(Operation *op, Scope &scope);
   uint32_t internName(StringRef hint, Scope &scope);
 
-  absl::flat_hash_map<const void *, ValueName> names;
+  absl::flat_hash_map<const void *, ValueName, ValueAddressHash> names;
   absl::flat_hash_map<const Block *, uint32_t> blockIDs;
   /// Ops whose results form several groups: their group starts.
   absl::flat_hash_map<const Operation *, quarn::SmallVector<unsigned, 2>> resultGroups;

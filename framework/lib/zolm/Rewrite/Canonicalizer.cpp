@@ -25,29 +25,32 @@ void populateCanonicalizationPatterns(ZolmContext *context, RewritePatternSet &p
       op->getCanonicalizationPatterns(patterns, context);
 }
 
+namespace {
+/// Runs the driver on the regions of `op`, then on each isolated op nested
+/// in them that it left alone.
+bool canonicalizeIsolated(Operation *op, const FrozenRewritePatternSet &patterns,
+                          const GreedyRewriteConfig &config) {
+  bool hasBlocks = false;
+  for (Region &region : op->getRegions())
+    hasBlocks |= !region.empty();
+  if (!hasBlocks)
+    return true;
+  quarn::SmallVector<Operation *, 8> nested;
+  GreedyRewriteConfig runConfig = config;
+  runConfig.skippedIsolatedOps = &nested;
+  bool converged = quarn::succeeded(applyPatternsGreedily(op, patterns, runConfig));
+  for (Operation *isolated : nested)
+    converged &= canonicalizeIsolated(isolated, patterns, config);
+  return converged;
+}
+} // namespace
+
 quarn::LogicalResult canonicalize(Operation *root, const FrozenRewritePatternSet &patterns,
                                   const GreedyRewriteConfig &config) {
-  // Post-order: an isolated op's body is done before the body around it.
-  quarn::SmallVector<Operation *, 8> isolated;
-  root->walk([&](Operation *op) {
-    if (op->getNumRegions() != 0 &&
-        (op == root || op->mightHaveTrait<OpTrait::IsolatedFromAbove>()))
-      isolated.push_back(op);
-  });
-
   GreedyRewriteConfig runConfig = config;
   runConfig.skipIsolatedRegions = true;
   runConfig.scope = nullptr;
-  bool converged = true;
-  for (Operation *op : isolated) {
-    bool hasBlocks = false;
-    for (Region &region : op->getRegions())
-      hasBlocks |= !region.empty();
-    if (!hasBlocks)
-      continue;
-    converged &= quarn::succeeded(applyPatternsGreedily(op, patterns, runConfig));
-  }
-  return quarn::success(converged);
+  return quarn::success(canonicalizeIsolated(root, patterns, runConfig));
 }
 
 quarn::LogicalResult canonicalize(Operation *root, const GreedyRewriteConfig &config) {

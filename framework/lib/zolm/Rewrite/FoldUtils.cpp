@@ -12,11 +12,11 @@
 namespace zolm {
 
 namespace {
-/// Whether `op` is a constant op the folder can key: one result, foldable
-/// without operands to `value` (checked when `value` is given).
+/// Whether a materialiser built what the folder can key: one constant-like
+/// op without operands, of the requested type.
 bool isValidConstant(Operation *op, Type type) {
-  return op->getNumResults() == 1 && op->getResult(0).getType() == type &&
-         detail::getConstantAttr(op);
+  return op->getNumOperands() == 0 && op->getNumResults() == 1 &&
+         op->getResult(0).getType() == type && op->hasTrait<OpTrait::ConstantLike>();
 }
 } // namespace
 
@@ -36,25 +36,32 @@ Region *OperationFolder::getInsertionRegion(Block *block) const {
 }
 
 OperationFolder::ConstantMap &OperationFolder::getConstantMap(Region *region) {
+  if (region == lastRegion)
+    return *lastMap;
   std::unique_ptr<ConstantMap> &map = foldScopes[region];
   if (!map)
     map = std::make_unique<ConstantMap>();
+  lastRegion = region;
+  lastMap = map.get();
   return *map;
 }
 
-// A known constant is reused for uses anywhere in its region; it must then
-// come before `user`, which is not guaranteed once other code inserted ops at
-// the start of the entry block.
-void OperationFolder::ensureDominates(Operation *constOp, Operation *user) {
-  Block *constBlock = constOp->getBlock();
-  Operation *ancestor = user;
-  while (ancestor && ancestor->getBlock() != constBlock)
-    ancestor = ancestor->getParentOp();
-  // Elsewhere in the region: the entry block dominates it.
-  if (!ancestor || ancestor == constOp)
-    return;
-  if (ancestor->isBeforeInBlock(constOp))
-    rewriter.moveOpBefore(constOp, &constBlock->front());
+// A known constant is reused for uses anywhere in its region, so it must
+// come first in its block, which other code inserting at the start of the
+// entry block may have undone. The leading run of owned constants is
+// before every other op; a constant not found in it within a few steps
+// moves to the very start. (No order query: renumbering a block that keeps
+// growing at its front would make folding quadratic.)
+void OperationFolder::keepFirst(Operation *constOp) {
+  constexpr unsigned kMaxSteps = 32;
+  Operation *prev = constOp->getPrevNode();
+  for (unsigned steps = 0; prev && steps < kMaxSteps; ++steps) {
+    if (!isFolderOwnedConstant(prev))
+      break;
+    prev = prev->getPrevNode();
+  }
+  if (prev)
+    rewriter.moveOpBefore(constOp, &constOp->getBlock()->front());
 }
 
 void OperationFolder::rehoist(Operation *op) {
@@ -115,25 +122,40 @@ quarn::LogicalResult OperationFolder::tryToFold(Operation *op, bool *inPlaceUpda
 quarn::LogicalResult OperationFolder::foldToValues(Operation *op,
                                                    quarn::SmallVectorImpl<Value> &results,
                                                    quarn::SmallVectorImpl<Operation *> &created) {
-  // Commutative ops keep their constant operands last, so that folds need
-  // to look at one side only. The reordering counts as an in-place fold.
-  bool movedOperands = false;
-  if (op->getNumOperands() >= 2 && op->hasTrait<OpTrait::IsCommutative>()) {
-    quarn::SmallVector<Value, 4> operands(op->getOperands().begin(), op->getOperands().end());
-    auto isNonConstant = [](Value value) { return !matchPattern(value, m_Constant()); };
-    auto firstConstant = std::find_if_not(operands.begin(), operands.end(), isNonConstant);
-    auto newFirstConstant = std::stable_partition(firstConstant, operands.end(), isNonConstant);
-    if (firstConstant != newFirstConstant) {
-      rewriter.startOpModification(op);
-      for (unsigned i = 0, e = op->getNumOperands(); i < e; ++i)
-        op->setOperand(i, operands[i]);
-      movedOperands = true;
+  unsigned numOperands = op->getNumOperands();
+  quarn::SmallVector<Attribute, 4> operandConstants(numOperands, Attribute());
+  bool anyConstant = false;
+  for (unsigned i = 0; i < numOperands; ++i) {
+    if (auto result = quarn::dyn_cast<OpResult>(op->getOperand(i))) {
+      Operation *producer = result.getOwner();
+      operandConstants[i] = detail::getConstantAttr(producer);
+      anyConstant |= bool(operandConstants[i]);
     }
   }
 
-  quarn::SmallVector<Attribute, 4> operandConstants(op->getNumOperands(), Attribute());
-  for (unsigned i = 0, e = op->getNumOperands(); i < e; ++i)
-    matchPattern(op->getOperand(i), m_Constant(&operandConstants[i]));
+  // Commutative ops keep their constant operands last, so that folds need
+  // to look at one side only. The reordering counts as an in-place fold.
+  bool movedOperands = false;
+  if (anyConstant && numOperands >= 2 && op->hasTrait<OpTrait::IsCommutative>()) {
+    bool seenConstant = false, constantFirst = false;
+    for (unsigned i = 0; i < numOperands && !constantFirst; ++i) {
+      seenConstant |= bool(operandConstants[i]);
+      constantFirst = seenConstant && !operandConstants[i];
+    }
+    if (constantFirst) {
+      quarn::SmallVector<std::pair<Value, Attribute>, 4> operands;
+      for (unsigned i = 0; i < numOperands; ++i)
+        operands.push_back({op->getOperand(i), operandConstants[i]});
+      std::stable_partition(operands.begin(), operands.end(),
+                            [](const std::pair<Value, Attribute> &entry) { return !entry.second; });
+      rewriter.startOpModification(op);
+      for (unsigned i = 0; i < numOperands; ++i) {
+        op->setOperand(i, operands[i].first);
+        operandConstants[i] = operands[i].second;
+      }
+      movedOperands = true;
+    }
+  }
 
   quarn::SmallVector<OpFoldResult, 4> foldResults;
   if (quarn::failed(op->fold(operandConstants, foldResults)))
@@ -170,7 +192,8 @@ quarn::LogicalResult OperationFolder::foldToValues(Operation *op,
       results.clear();
       return quarn::success(movedOperands);
     }
-    ensureDominates(constOp, op);
+    if (std::find(created.begin(), created.end(), constOp) == created.end())
+      keepFirst(constOp);
     results.push_back(constOp->getResult(0));
   }
   return quarn::success();
@@ -207,7 +230,7 @@ Operation *OperationFolder::tryGetOrCreateConstant(Region *region, Dialect *dial
   Dialect *newDialect = constOp->getDialect();
   if (newDialect == dialect) {
     constants[key] = constOp;
-    owned[constOp] = OwnedConstant{region, value, type, {dialect}};
+    owned.try_emplace(constOp, OwnedConstant{region, value, type, {dialect}});
     created.push_back(constOp);
     return constOp;
   }
@@ -223,7 +246,7 @@ Operation *OperationFolder::tryGetOrCreateConstant(Region *region, Dialect *dial
   }
   constants[key] = constOp;
   constants[newKey] = constOp;
-  owned[constOp] = OwnedConstant{region, value, type, {dialect, newDialect}};
+  owned.try_emplace(constOp, OwnedConstant{region, value, type, {dialect, newDialect}});
   created.push_back(constOp);
   return constOp;
 }
@@ -244,7 +267,7 @@ bool OperationFolder::insertKnownConstant(Operation *op, Attribute constValue) {
   ConstantKey key = makeKey(op->getDialect(), constValue, type);
   if (auto it = constants.find(key); it != constants.end()) {
     Operation *existing = it->second;
-    ensureDominates(existing, op);
+    keepFirst(existing);
     rewriter.replaceOp(op, existing);
     return false;
   }
@@ -254,21 +277,26 @@ bool OperationFolder::insertKnownConstant(Operation *op, Attribute constValue) {
       (&insertBlock->front() != op && !isFolderOwnedConstant(op->getPrevNode())))
     rewriter.moveOpBefore(op, &insertBlock->front());
   constants[key] = op;
-  owned[op] = OwnedConstant{insertRegion, constValue, type, {op->getDialect()}};
+  owned.try_emplace(op, OwnedConstant{insertRegion, constValue, type, {op->getDialect()}});
   return true;
 }
 
 void OperationFolder::notifyRemoval(Operation *op) {
+  if (!isFolderOwnedConstant(op))
+    return;
   auto it = owned.find(op);
   if (it == owned.end())
     return;
   const OwnedConstant &entry = it->second;
-  if (auto scopeIt = foldScopes.find(entry.region); scopeIt != foldScopes.end()) {
-    ConstantMap &constants = *scopeIt->second;
+  ConstantMap *constants = entry.region == lastRegion ? lastMap : nullptr;
+  if (!constants)
+    if (auto scopeIt = foldScopes.find(entry.region); scopeIt != foldScopes.end())
+      constants = scopeIt->second.get();
+  if (constants) {
     for (Dialect *dialect : entry.dialects) {
-      auto keyIt = constants.find(makeKey(dialect, entry.value, entry.type));
-      if (keyIt != constants.end() && keyIt->second == op)
-        constants.erase(keyIt);
+      auto keyIt = constants->find(makeKey(dialect, entry.value, entry.type));
+      if (keyIt != constants->end() && keyIt->second == op)
+        constants->erase(keyIt);
     }
   }
   owned.erase(it);
@@ -293,6 +321,8 @@ Value OperationFolder::getOrCreateConstant(Block *block, Dialect *dialect, Attri
 void OperationFolder::clear() {
   foldScopes.clear();
   owned.clear();
+  lastRegion = nullptr;
+  lastMap = nullptr;
 }
 
 } // namespace zolm

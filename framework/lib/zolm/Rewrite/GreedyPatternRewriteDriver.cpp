@@ -7,6 +7,8 @@
 #include "zolm/Rewrite/FoldUtils.h"
 #include "zolm/Rewrite/PatternApplicator.h"
 
+#include "OpCursor.h"
+
 #include "quarn/raw_ostream.h"
 
 #include "absl/container/flat_hash_map.h"
@@ -18,45 +20,62 @@ namespace zolm {
 
 namespace {
 
-/// Ops to visit, each at most once, popped from the back. Removal leaves a
-/// hole, so that an erased op is never popped.
+/// Ops to visit in one pass: those added since the pass began, on a stack
+/// (each at most once, last in first out), then the rest of the IR in
+/// visiting order, read through a cursor. Nothing is kept per op that is
+/// merely visited, so a pass over IR where nothing happens is cheap.
 class Worklist {
 public:
-  void reserve(size_t size) {
-    list.reserve(size);
-    positions.reserve(size);
+  Worklist(quarn::ArrayRef<Region *> regions, bool topDown, bool skipIsolated)
+      : cursor(regions, topDown, skipIsolated) {}
+
+  void restart() {
+    clear();
+    cursor.restart();
   }
-  bool empty() const { return positions.empty(); }
   void clear() {
-    list.clear();
-    positions.clear();
+    stack.clear();
+    stackIndex.clear();
+    cursor.stop();
   }
   void push(Operation *op) {
-    if (positions.try_emplace(op, list.size()).second)
-      list.push_back(op);
+    if (stackIndex.try_emplace(op, stack.size()).second)
+      stack.push_back(op);
   }
-  Operation *pop() {
-    while (!list.empty()) {
-      Operation *op = list.back();
-      list.pop_back();
+  /// The next op; `fromCursor` tells whether it is the IR's next one.
+  Operation *pop(bool &fromCursor) {
+    while (!stack.empty()) {
+      Operation *op = stack.back();
+      stack.pop_back();
       if (op) {
-        positions.erase(op);
+        stackIndex.erase(op);
+        fromCursor = false;
         return op;
       }
     }
-    return nullptr;
+    fromCursor = true;
+    return cursor.next();
   }
+  /// `op` is about to be erased.
   void remove(Operation *op) {
-    auto it = positions.find(op);
-    if (it == positions.end())
-      return;
-    list[it->second] = nullptr;
-    positions.erase(it);
+    if (!stackIndex.empty()) {
+      if (auto it = stackIndex.find(op); it != stackIndex.end()) {
+        stack[it->second] = nullptr;
+        stackIndex.erase(it);
+      }
+    }
+    cursor.notifyErased(op);
   }
+  /// `op` moved away from before `point` in `block`.
+  void moved(Operation *op, Block *block, Block::iterator point) {
+    cursor.notifyMoved(op, block, point);
+  }
+  bool skipsRegionsOf(Operation *op) const { return cursor.skips(op); }
 
 private:
-  std::vector<Operation *> list;
-  absl::flat_hash_map<Operation *, size_t> positions;
+  OpCursor cursor;
+  std::vector<Operation *> stack;
+  absl::flat_hash_map<Operation *, size_t> stackIndex;
 };
 
 // The listener base comes first: it must exist before the rewriter base is
@@ -68,7 +87,8 @@ public:
       : PatternRewriter(context, static_cast<RewriterBase::Listener *>(this)), config(config),
         regions(regions.begin(), regions.end()), applicator(patterns),
         folder(context, static_cast<RewriterBase::Listener *>(this),
-               scopeRegions(config, regions)) {}
+               scopeRegions(config, regions)),
+        worklist(regions, config.useTopDownTraversal, config.skipIsolatedRegions) {}
 
   /// Runs passes to a fixpoint or the limit; success when converged.
   quarn::LogicalResult simplify(bool *changed);
@@ -89,8 +109,11 @@ private:
     return std::find(regions.begin(), regions.end(), region) != regions.end();
   }
 
-  /// Fills the worklist for one pass; true when merging constants changed
-  /// the IR.
+  /// Merges and hoists the constants of `region` (in pre-order, leaving
+  /// skipped isolated ops alone); true when that changed the IR.
+  bool takeKnownConstants(Region &region);
+
+  /// Starts a pass; true when merging constants changed the IR.
   bool populateWorklist();
   /// Works the list down; true when the IR changed.
   bool processWorklist();
@@ -122,53 +145,65 @@ private:
   OperationFolder folder;
   Worklist worklist;
   const Pattern *currentPattern = nullptr;
-  size_t lastPopulation = 0;
+  // Set while the folder works: the constants it creates or moves are its
+  // own business and need no visit in this pass.
+  bool folding = false;
+  // The isolated ops whose regions this pass left alone (null once erased).
+  quarn::SmallVector<Operation *, 0> skipped;
+  absl::flat_hash_map<Operation *, size_t> skippedIndex;
+
+public:
+  /// The isolated ops the last pass left alone that still exist.
+  void takeSkipped(quarn::SmallVectorImpl<Operation *> &result) {
+    for (Operation *op : skipped)
+      if (op)
+        result.push_back(op);
+  }
 };
 
-bool GreedyPatternRewriteDriver::populateWorklist() {
-  std::vector<Operation *> ops;
-  ops.reserve(lastPopulation);
-  for (Region *region : regions) {
-    region->walk<WalkOrder::PreOrder>([&](Operation *op) {
-      ops.push_back(op);
-      if (config.skipIsolatedRegions && op->getNumRegions() != 0 &&
-          op->mightHaveTrait<OpTrait::IsolatedFromAbove>())
-        return WalkResult::skip();
-      return WalkResult::advance();
-    });
-  }
-  lastPopulation = ops.size();
-
-  // Known constants first, in program order, so that the first of equal
-  // constants is the one kept.
+// Known constants are taken in program order, so that the first of equal
+// constants is the one kept. Hoisting moves only the op just looked at (to
+// the start of a block, behind the traversal) and merging erases only it,
+// so the traversal holds on to the next op before it looks at one.
+bool GreedyPatternRewriteDriver::takeKnownConstants(Region &region) {
   bool changed = false;
-  if (config.enableFolding) {
-    for (Operation *&op : ops) {
-      Attribute value = detail::getConstantAttr(op);
-      if (!value)
-        continue;
-      OperationName name = op->getName();
-      if (!folder.insertKnownConstant(op, value)) {
-        if (log())
-          *log() << "merged constant " << name << '\n';
-        op = nullptr;
-        changed = true;
+  for (Block &block : region) {
+    for (auto it = block.begin(), end = block.end(); it != end;) {
+      Operation *op = &*it++;
+      if (op->getNumOperands() == 0 && op->getNumResults() == 1) {
+        if (Attribute value = detail::getConstantAttr(op)) {
+          OperationName name = op->getName();
+          if (!folder.insertKnownConstant(op, value)) {
+            if (log())
+              *log() << "merged constant " << name << '\n';
+            changed = true;
+          }
+          continue;
+        }
       }
+      if (op->getNumRegions() == 0 || worklist.skipsRegionsOf(op))
+        continue;
+      for (Region &nested : op->getRegions())
+        changed |= takeKnownConstants(nested);
     }
   }
+  return changed;
+}
 
-  // Hoisting notified moves; the list is built afresh.
+bool GreedyPatternRewriteDriver::populateWorklist() {
+  // Whatever the last pass left (it may have stopped at its rewrite limit)
+  // is dropped; this pass visits everything anyway.
   worklist.clear();
-  worklist.reserve(ops.size());
-  if (config.useTopDownTraversal) {
-    for (auto it = ops.rbegin(), e = ops.rend(); it != e; ++it)
-      if (*it)
-        worklist.push(*it);
-  } else {
-    for (Operation *op : ops)
-      if (op)
-        worklist.push(op);
+  skipped.clear();
+  skippedIndex.clear();
+  bool changed = false;
+  if (config.enableFolding) {
+    folding = true;
+    for (Region *region : regions)
+      changed |= takeKnownConstants(*region);
+    folding = false;
   }
+  worklist.restart();
   return changed;
 }
 
@@ -180,12 +215,17 @@ bool GreedyPatternRewriteDriver::processWorklist() {
            numRewrites < config.maxNumRewrites;
   };
   while (withinBudget()) {
-    Operation *op = worklist.pop();
+    bool fromCursor = false;
+    Operation *op = worklist.pop(fromCursor);
     if (!op)
       break;
     OperationName name = op->getName();
+    if (fromCursor && worklist.skipsRegionsOf(op) && skippedIndex.try_emplace(op, skipped.size()).second)
+      skipped.push_back(op);
 
-    if (isOpTriviallyDead(op)) {
+    // Most ops are used: that test is inline, the effects are not.
+    bool used = op->getNumResults() != 0 && !op->getResult(0).use_empty();
+    if (!used && isOpTriviallyDead(op)) {
       if (log())
         *log() << "erased dead " << name << '\n';
       eraseOp(op);
@@ -197,7 +237,10 @@ bool GreedyPatternRewriteDriver::processWorklist() {
     if (config.enableFolding) {
       if (Attribute value = detail::getConstantAttr(op)) {
         // Constants do not fold further; they only merge with their equals.
-        if (!folder.insertKnownConstant(op, value)) {
+        folding = true;
+        bool kept = folder.insertKnownConstant(op, value);
+        folding = false;
+        if (!kept) {
           if (log())
             *log() << "merged constant " << name << '\n';
           changed = true;
@@ -206,7 +249,10 @@ bool GreedyPatternRewriteDriver::processWorklist() {
         }
       } else {
         bool inPlace = false;
-        if (quarn::succeeded(folder.tryToFold(op, &inPlace))) {
+        folding = true;
+        bool folded = quarn::succeeded(folder.tryToFold(op, &inPlace));
+        folding = false;
+        if (folded) {
           if (log())
             *log() << "folded " << name << (inPlace ? " in place" : "") << '\n';
           changed = true;
@@ -216,6 +262,8 @@ bool GreedyPatternRewriteDriver::processWorklist() {
       }
     }
 
+    if (applicator.getPatternsFor(op).empty())
+      continue;
     if (const RewritePattern *pattern = applicator.matchAndRewrite(op, *this)) {
       if (log())
         *log() << "applied " << pattern->getDebugName() << " on " << name << '\n';
@@ -223,7 +271,6 @@ bool GreedyPatternRewriteDriver::processWorklist() {
       ++numRewrites;
     }
   }
-  worklist.clear();
   return changed;
 }
 
@@ -293,7 +340,10 @@ void GreedyPatternRewriteDriver::addOperandsToWorklist(Operation *op) {
 }
 
 void GreedyPatternRewriteDriver::notifyOperationInserted(Operation *op, InsertPoint previous) {
-  addToWorklist(op);
+  if (previous.isSet())
+    worklist.moved(op, previous.getBlock(), previous.getPoint());
+  if (!folding)
+    addToWorklist(op);
   if (config.listener)
     config.listener->notifyOperationInserted(op, previous);
 }
@@ -321,6 +371,12 @@ void GreedyPatternRewriteDriver::notifyOperationReplaced(Operation *op, ValueRan
 void GreedyPatternRewriteDriver::notifyOperationErased(Operation *op) {
   addOperandsToWorklist(op);
   worklist.remove(op);
+  if (!skippedIndex.empty()) {
+    if (auto it = skippedIndex.find(op); it != skippedIndex.end()) {
+      skipped[it->second] = nullptr;
+      skippedIndex.erase(it);
+    }
+  }
   folder.notifyRemoval(op);
   if (config.listener)
     config.listener->notifyOperationErased(op);
@@ -362,7 +418,10 @@ quarn::LogicalResult runDriver(ZolmContext *context, quarn::ArrayRef<Region *> r
                                const FrozenRewritePatternSet &patterns,
                                const GreedyRewriteConfig &config, bool *changed) {
   GreedyPatternRewriteDriver driver(context, patterns, config, regions);
-  return driver.simplify(changed);
+  quarn::LogicalResult result = driver.simplify(changed);
+  if (config.skippedIsolatedOps)
+    driver.takeSkipped(*config.skippedIsolatedOps);
+  return result;
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 
 namespace zolm {
 
-quarn::ArrayRef<const RewritePattern *> PatternApplicator::getPatternsFor(Operation *op) {
+const PatternApplicator::PatternList *PatternApplicator::lookupPatternsFor(Operation *op) {
+  auto it = lists.find(op->getName().getAsOpaquePointer());
+  return it != lists.end() ? it->second.get() : computePatternsFor(op);
+}
+
+const PatternApplicator::PatternList *PatternApplicator::computePatternsFor(Operation *op) {
   OperationName name = op->getName();
-  auto [it, inserted] = cache.try_emplace(name.getAsOpaquePointer());
-  if (!inserted)
-    return it->second;
 
   using Entry = FrozenRewritePatternSet::Entry;
   quarn::SmallVector<Entry, 8> merged;
@@ -33,11 +35,13 @@ quarn::ArrayRef<const RewritePattern *> PatternApplicator::getPatternsFor(Operat
       return a.pattern->getBenefit() > b.pattern->getBenefit();
     return a.insertionIndex < b.insertionIndex;
   });
-  quarn::SmallVector<const RewritePattern *, 2> &list = it->second;
-  list.reserve(merged.size());
+  auto list = std::make_unique<PatternList>();
+  list->reserve(merged.size());
   for (const Entry &entry : merged)
-    list.push_back(entry.pattern);
-  return list;
+    list->push_back(entry.pattern);
+  const PatternList *stored = list.get();
+  lists[name.getAsOpaquePointer()] = std::move(list);
+  return stored;
 }
 
 const RewritePattern *

@@ -32,8 +32,7 @@ struct FlagsAttrStorage : AttributeStorage {
 };
 } // namespace detail
 
-class FastMathFlagsAttr
-    : public AttrBase<FastMathFlagsAttr, Attribute, detail::FlagsAttrStorage> {
+class FastMathFlagsAttr : public AttrBase<FastMathFlagsAttr, Attribute, detail::FlagsAttrStorage> {
 public:
   using Base::Base;
   static constexpr const char *name = "arith.fastmath";

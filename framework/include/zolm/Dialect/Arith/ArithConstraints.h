@@ -11,11 +11,11 @@
 namespace zolm {
 namespace arith {
 
-extern const TypeConstraint kSignlessIntegerLike;   // "signless-integer-like" (index included)
+extern const TypeConstraint kSignlessIntegerLike; // "signless-integer-like" (index included)
 extern const TypeConstraint kSignlessFixedWidthIntegerLike; // "signless-fixed-width-integer-like"
-extern const TypeConstraint kFloatLike;             // "floating-point-like"
-extern const TypeConstraint kBoolLike;              // "bool-like"
-extern const TypeConstraint kSignlessIntegerOrFloatLike; // "signless-integer-or-float-like"
+extern const TypeConstraint kFloatLike;                     // "floating-point-like"
+extern const TypeConstraint kBoolLike;                      // "bool-like"
+extern const TypeConstraint kSignlessIntegerOrFloatLike;    // "signless-integer-or-float-like"
 
 extern const AttrConstraint kFastMathAttr;      // "Floating point fast math flags"
 extern const AttrConstraint kOverflowAttr;      // "Integer overflow arith flags"

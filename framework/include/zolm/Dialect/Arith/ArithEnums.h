@@ -34,15 +34,15 @@ enum class IntegerOverflowFlags : uint32_t {
 #include "zolm/Dialect/Arith/IntegerOverflowFlags.def"
 };
 
-#define ARITH_BIT_ENUM_OPERATORS(E)                                                             \
-  constexpr E operator|(E a, E b) { return E(uint32_t(a) | uint32_t(b)); }                      \
-  constexpr E operator&(E a, E b) { return E(uint32_t(a) & uint32_t(b)); }                      \
-  constexpr E operator^(E a, E b) { return E(uint32_t(a) ^ uint32_t(b)); }                      \
-  constexpr E &operator|=(E &a, E b) { return a = a | b; }                                      \
-  constexpr E &operator&=(E &a, E b) { return a = a & b; }                                      \
-  /* Every bit of `bits` is set in `value`. */                                                  \
-  constexpr bool bitEnumContainsAll(E value, E bits) { return (value & bits) == bits; }         \
-  /* Some bit of `bits` is set in `value`. */                                                   \
+#define ARITH_BIT_ENUM_OPERATORS(E)                                                                \
+  constexpr E operator|(E a, E b) { return E(uint32_t(a) | uint32_t(b)); }                         \
+  constexpr E operator&(E a, E b) { return E(uint32_t(a) & uint32_t(b)); }                         \
+  constexpr E operator^(E a, E b) { return E(uint32_t(a) ^ uint32_t(b)); }                         \
+  constexpr E &operator|=(E &a, E b) { return a = a | b; }                                         \
+  constexpr E &operator&=(E &a, E b) { return a = a & b; }                                         \
+  /* Every bit of `bits` is set in `value`. */                                                     \
+  constexpr bool bitEnumContainsAll(E value, E bits) { return (value & bits) == bits; }            \
+  /* Some bit of `bits` is set in `value`. */                                                      \
   constexpr bool bitEnumContainsAny(E value, E bits) { return uint32_t(value & bits) != 0; }
 ARITH_BIT_ENUM_OPERATORS(FastMathFlags)
 ARITH_BIT_ENUM_OPERATORS(IntegerOverflowFlags)

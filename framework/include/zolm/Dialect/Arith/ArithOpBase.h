@@ -26,16 +26,19 @@ namespace arith {
 
 using Effects = quarn::SmallVectorImpl<MemoryEffects::EffectInstance>;
 
-namespace prop {
-/// An enum stored as a 64-bit signless IntegerAttr holding its number.
+namespace detail {
+/// The plain-value form of an enum stored as a 64-bit signless IntegerAttr
+/// holding its number.
 template <typename EnumT> struct AsIntEnum {
   using Value = EnumT;
-  static EnumT get(IntegerAttr attr) { return attr ? EnumT(attr.getValue().getZExtValue()) : EnumT(); }
+  static EnumT get(IntegerAttr attr) {
+    return attr ? EnumT(attr.getValue().getZExtValue()) : EnumT();
+  }
   static IntegerAttr make(ZolmContext *ctx, EnumT value) {
     return IntegerAttr::get(IntegerType::get(ctx, 64), int64_t(value));
   }
 };
-} // namespace prop
+} // namespace detail
 
 /// The flags an `ArithBinaryOp` carries; also decides its operand kind
 /// (fast-math flags go with floats, the others with integers).
@@ -43,29 +46,25 @@ enum class BinaryFlags { None, Overflow, FastMath };
 
 struct OverflowFlagsProperties {
   IntegerOverflowFlagsAttr overflowFlags;
-  static constexpr auto kFields = std::tuple(
-      zolm::prop::defaultValued<&OverflowFlagsProperties::overflowFlags,
-                                zolm::prop::AsEnum<IntegerOverflowFlagsAttr>>(
+  static constexpr auto kFields =
+      std::tuple(prop::defaultValued<&OverflowFlagsProperties::overflowFlags,
+                                     prop::AsEnum<IntegerOverflowFlagsAttr>>(
           "overflowFlags", &kOverflowAttr, IntegerOverflowFlags::none));
 };
 
 struct FastMathProperties {
   FastMathFlagsAttr fastmath;
   static constexpr auto kFields = std::tuple(
-      zolm::prop::defaultValued<&FastMathProperties::fastmath, zolm::prop::AsEnum<FastMathFlagsAttr>>(
+      prop::defaultValued<&FastMathProperties::fastmath, prop::AsEnum<FastMathFlagsAttr>>(
           "fastmath", &kFastMathAttr, FastMathFlags::none));
 };
 
 namespace detail {
-template <BinaryFlags Flags> struct BinaryPropertiesFor {
-  using type = EmptyProperties;
-};
+template <BinaryFlags Flags> struct BinaryPropertiesFor { using type = EmptyProperties; };
 template <> struct BinaryPropertiesFor<BinaryFlags::Overflow> {
   using type = OverflowFlagsProperties;
 };
-template <> struct BinaryPropertiesFor<BinaryFlags::FastMath> {
-  using type = FastMathProperties;
-};
+template <> struct BinaryPropertiesFor<BinaryFlags::FastMath> { using type = FastMathProperties; };
 
 /// The accessors of two-operand ops, shared with their adaptors.
 template <typename Self> class BinaryOpAccessors : public OpAccessors<Self> {
@@ -79,35 +78,39 @@ void printBinaryOp(Operation *op, OpAsmPrinter &printer, Attribute flags, bool f
 } // namespace detail
 
 template <typename OpT, typename RangeT>
-class BinaryOpGenericAdaptor : public OpGenericAdaptor<OpT, RangeT>,
-                               public detail::BinaryOpAccessors<BinaryOpGenericAdaptor<OpT, RangeT>> {
+class BinaryOpGenericAdaptor
+    : public OpGenericAdaptor<OpT, RangeT>,
+      public detail::BinaryOpAccessors<BinaryOpGenericAdaptor<OpT, RangeT>> {
 public:
   using OpGenericAdaptor<OpT, RangeT>::OpGenericAdaptor;
 };
 
+namespace detail {
+/// The traits every two-operand op has, in verification order, then its own.
+template <typename ConcreteOp, template <typename> class... Traits>
+using BinaryOpTraits =
+    Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
+       OpTrait::NOperands<2>::Impl, OpTrait::OpInvariants, OpTrait::SameOperandsAndResultType,
+       OpTrait::ElementwiseMappable, ConditionallySpeculatable::Trait,
+       OpTrait::AlwaysSpeculatableImplTrait, MemoryEffectOpInterface::Trait, Traits...>;
+} // namespace detail
+
 /// The base of `lhs op rhs` ops: two operands and one result of one type,
 /// element-wise on vectors and tensors, pure.
 template <typename ConcreteOp, BinaryFlags Flags, template <typename> class... Traits>
-class ArithBinaryOp
-    : public Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
-                OpTrait::NOperands<2>::Impl, OpTrait::OpInvariants,
-                OpTrait::SameOperandsAndResultType, OpTrait::ElementwiseMappable,
-                ConditionallySpeculatable::Trait, OpTrait::AlwaysSpeculatableImplTrait,
-                MemoryEffectOpInterface::Trait, Traits...>,
-      public detail::BinaryOpAccessors<ConcreteOp> {
-  using OpBase = Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
-                    OpTrait::NOperands<2>::Impl, OpTrait::OpInvariants,
-                    OpTrait::SameOperandsAndResultType, OpTrait::ElementwiseMappable,
-                    ConditionallySpeculatable::Trait, OpTrait::AlwaysSpeculatableImplTrait,
-                    MemoryEffectOpInterface::Trait, Traits...>;
+class ArithBinaryOp : public detail::BinaryOpTraits<ConcreteOp, Traits...>,
+                      public detail::BinaryOpAccessors<ConcreteOp> {
+  using OpBase = detail::BinaryOpTraits<ConcreteOp, Traits...>;
 
 public:
-  using OpBase::OpBase;
   using OpBase::build;
+  using OpBase::OpBase;
   using Properties = typename detail::BinaryPropertiesFor<Flags>::type;
   using Adaptor = BinaryOpGenericAdaptor<ConcreteOp, ValueRange>;
   using FoldAdaptor = BinaryOpGenericAdaptor<ConcreteOp, quarn::ArrayRef<Attribute>>;
   static constexpr BinaryFlags kFlags = Flags;
+
+  Type getType() const { return this->getResult().getType(); }
 
   static constexpr const TypeConstraint *kValueConstraint =
       Flags == BinaryFlags::FastMath ? &kFloatLike : &kSignlessIntegerLike;
@@ -122,59 +125,41 @@ public:
   }
   /// With integer overflow flags.
   static void build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                    IntegerOverflowFlags flags)
-    requires(Flags == BinaryFlags::Overflow)
-  {
+                    IntegerOverflowFlags flags) requires(Flags == BinaryFlags::Overflow) {
     build(builder, state, lhs, rhs);
     state.getOrAddProperties<Properties>().overflowFlags =
         IntegerOverflowFlagsAttr::get(state.getContext(), flags);
   }
   /// With fast-math flags; a null attribute keeps the default.
   static void build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                    FastMathFlagsAttr flags)
-    requires(Flags == BinaryFlags::FastMath)
-  {
+                    FastMathFlagsAttr flags) requires(Flags == BinaryFlags::FastMath) {
     build(builder, state, lhs, rhs);
     if (flags) state.getOrAddProperties<Properties>().fastmath = flags;
   }
   static void build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                    FastMathFlags flags)
-    requires(Flags == BinaryFlags::FastMath)
-  {
+                    FastMathFlags flags) requires(Flags == BinaryFlags::FastMath) {
     build(builder, state, lhs, rhs, FastMathFlagsAttr::get(state.getContext(), flags));
   }
 
-  IntegerOverflowFlagsAttr getOverflowFlagsAttr() const
-    requires(Flags == BinaryFlags::Overflow)
-  {
+  IntegerOverflowFlagsAttr getOverflowFlagsAttr() const requires(Flags == BinaryFlags::Overflow) {
     return this->getProperties().overflowFlags;
   }
-  IntegerOverflowFlags getOverflowFlags() const
-    requires(Flags == BinaryFlags::Overflow)
-  {
+  IntegerOverflowFlags getOverflowFlags() const requires(Flags == BinaryFlags::Overflow) {
     IntegerOverflowFlagsAttr attr = getOverflowFlagsAttr();
     return attr ? attr.getValue() : IntegerOverflowFlags::none;
   }
-  void setOverflowFlags(IntegerOverflowFlags flags) const
-    requires(Flags == BinaryFlags::Overflow)
-  {
+  void setOverflowFlags(IntegerOverflowFlags flags) const requires(Flags == BinaryFlags::Overflow) {
     this->getProperties().overflowFlags = IntegerOverflowFlagsAttr::get(this->getContext(), flags);
   }
   /// ArithFastMathInterface: the `fastmath` property.
-  FastMathFlagsAttr getFastMathFlagsAttr() const
-    requires(Flags == BinaryFlags::FastMath)
-  {
+  FastMathFlagsAttr getFastMathFlagsAttr() const requires(Flags == BinaryFlags::FastMath) {
     return this->getProperties().fastmath;
   }
-  FastMathFlags getFastmath() const
-    requires(Flags == BinaryFlags::FastMath)
-  {
+  FastMathFlags getFastmath() const requires(Flags == BinaryFlags::FastMath) {
     FastMathFlagsAttr attr = getFastMathFlagsAttr();
     return attr ? attr.getValue() : FastMathFlags::none;
   }
-  void setFastmath(FastMathFlags flags) const
-    requires(Flags == BinaryFlags::FastMath)
-  {
+  void setFastmath(FastMathFlags flags) const requires(Flags == BinaryFlags::FastMath) {
     this->getProperties().fastmath = FastMathFlagsAttr::get(this->getContext(), flags);
   }
 

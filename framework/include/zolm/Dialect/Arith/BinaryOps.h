@@ -15,7 +15,8 @@ class RewritePatternSet;
 
 namespace arith {
 /// arith.addi: `lhs + rhs`, wrapping modulo 2^width.
-class AddIOp : public ArithBinaryOp<AddIOp, BinaryFlags::Overflow, OpTrait::IsCommutative, BytecodeOpInterface::Trait, InferIntRangeInterface::Trait> {
+class AddIOp : public ArithBinaryOp<AddIOp, BinaryFlags::Overflow, OpTrait::IsCommutative,
+                                    BytecodeOpInterface::Trait, InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -28,7 +29,8 @@ public:
 };
 
 /// arith.subi: `lhs - rhs`, wrapping modulo 2^width.
-class SubIOp : public ArithBinaryOp<SubIOp, BinaryFlags::Overflow, BytecodeOpInterface::Trait, InferIntRangeInterface::Trait> {
+class SubIOp : public ArithBinaryOp<SubIOp, BinaryFlags::Overflow, BytecodeOpInterface::Trait,
+                                    InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -40,7 +42,8 @@ public:
 };
 
 /// arith.muli: `lhs * rhs`, the low width bits of the product.
-class MulIOp : public ArithBinaryOp<MulIOp, BinaryFlags::Overflow, OpTrait::IsCommutative, BytecodeOpInterface::Trait, InferIntRangeInterface::Trait> {
+class MulIOp : public ArithBinaryOp<MulIOp, BinaryFlags::Overflow, OpTrait::IsCommutative,
+                                    BytecodeOpInterface::Trait, InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -53,7 +56,8 @@ public:
 };
 
 /// arith.andi: Bitwise and.
-class AndIOp : public ArithBinaryOp<AndIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class AndIOp : public ArithBinaryOp<AndIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                    InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -65,7 +69,8 @@ public:
 };
 
 /// arith.ori: Bitwise or.
-class OrIOp : public ArithBinaryOp<OrIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class OrIOp : public ArithBinaryOp<OrIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                   InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -77,7 +82,8 @@ public:
 };
 
 /// arith.xori: Bitwise exclusive or.
-class XOrIOp : public ArithBinaryOp<XOrIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class XOrIOp : public ArithBinaryOp<XOrIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                    InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -90,7 +96,8 @@ public:
 };
 
 /// arith.maxsi: The larger operand, read signed.
-class MaxSIOp : public ArithBinaryOp<MaxSIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class MaxSIOp : public ArithBinaryOp<MaxSIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                     InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -102,7 +109,8 @@ public:
 };
 
 /// arith.maxui: The larger operand, read unsigned.
-class MaxUIOp : public ArithBinaryOp<MaxUIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class MaxUIOp : public ArithBinaryOp<MaxUIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                     InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -114,7 +122,8 @@ public:
 };
 
 /// arith.minsi: The smaller operand, read signed.
-class MinSIOp : public ArithBinaryOp<MinSIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class MinSIOp : public ArithBinaryOp<MinSIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                     InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -126,7 +135,8 @@ public:
 };
 
 /// arith.minui: The smaller operand, read unsigned.
-class MinUIOp : public ArithBinaryOp<MinUIOp, BinaryFlags::None, OpTrait::IsCommutative, InferIntRangeInterface::Trait> {
+class MinUIOp : public ArithBinaryOp<MinUIOp, BinaryFlags::None, OpTrait::IsCommutative,
+                                     InferIntRangeInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -138,7 +148,8 @@ public:
 };
 
 /// arith.addf: IEEE `lhs + rhs`.
-class AddFOp : public ArithBinaryOp<AddFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class AddFOp : public ArithBinaryOp<AddFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                    BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -148,7 +159,8 @@ public:
 };
 
 /// arith.subf: IEEE `lhs - rhs`.
-class SubFOp : public ArithBinaryOp<SubFOp, BinaryFlags::FastMath, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class SubFOp : public ArithBinaryOp<SubFOp, BinaryFlags::FastMath, BytecodeOpInterface::Trait,
+                                    ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -158,7 +170,8 @@ public:
 };
 
 /// arith.mulf: IEEE `lhs * rhs`.
-class MulFOp : public ArithBinaryOp<MulFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class MulFOp : public ArithBinaryOp<MulFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                    BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -168,7 +181,8 @@ public:
 };
 
 /// arith.divf: IEEE `lhs / rhs` (division by zero gives an infinity or NaN).
-class DivFOp : public ArithBinaryOp<DivFOp, BinaryFlags::FastMath, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class DivFOp : public ArithBinaryOp<DivFOp, BinaryFlags::FastMath, BytecodeOpInterface::Trait,
+                                    ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -178,7 +192,8 @@ public:
 };
 
 /// arith.maximumf: The larger operand; NaN if either is NaN; -0.0 < +0.0.
-class MaximumFOp : public ArithBinaryOp<MaximumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class MaximumFOp : public ArithBinaryOp<MaximumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                        BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -188,7 +203,8 @@ public:
 };
 
 /// arith.minimumf: The smaller operand; NaN if either is NaN; -0.0 < +0.0.
-class MinimumFOp : public ArithBinaryOp<MinimumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class MinimumFOp : public ArithBinaryOp<MinimumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                        BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -198,7 +214,8 @@ public:
 };
 
 /// arith.maxnumf: The larger operand; a NaN operand yields the other one.
-class MaxNumFOp : public ArithBinaryOp<MaxNumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class MaxNumFOp : public ArithBinaryOp<MaxNumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                       BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;
@@ -208,7 +225,8 @@ public:
 };
 
 /// arith.minnumf: The smaller operand; a NaN operand yields the other one.
-class MinNumFOp : public ArithBinaryOp<MinNumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative, BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
+class MinNumFOp : public ArithBinaryOp<MinNumFOp, BinaryFlags::FastMath, OpTrait::IsCommutative,
+                                       BytecodeOpInterface::Trait, ArithFastMathInterface::Trait> {
 public:
   using ArithBinaryOp::ArithBinaryOp;
   using ArithBinaryOp::build;

@@ -29,23 +29,28 @@ public:
   using OpGenericAdaptor<OpT, RangeT>::OpGenericAdaptor;
 };
 
+namespace detail {
+/// The traits every cast has, in verification order.
+template <typename ConcreteOp>
+using CastOpTraits =
+    Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
+       OpTrait::OneOperand, OpTrait::OpInvariants, OpTrait::ElementwiseMappable,
+       ConditionallySpeculatable::Trait, OpTrait::AlwaysSpeculatableImplTrait,
+       MemoryEffectOpInterface::Trait, InferIntRangeInterface::Trait>;
+} // namespace detail
+
 /// The base of the casts: one operand, one result, element-wise, pure.
 template <typename ConcreteOp, const TypeConstraint *Constraint>
-class ArithCastOp
-    : public Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
-                OpTrait::OneOperand, OpTrait::OpInvariants, OpTrait::ElementwiseMappable,
-                ConditionallySpeculatable::Trait, OpTrait::AlwaysSpeculatableImplTrait,
-                MemoryEffectOpInterface::Trait, InferIntRangeInterface::Trait>,
-      public detail::CastOpAccessors<ConcreteOp> {
-  using OpBase = Op<ConcreteOp, OpTrait::ZeroRegions, OpTrait::OneResult, OpTrait::ZeroSuccessors,
-                    OpTrait::OneOperand, OpTrait::OpInvariants, OpTrait::ElementwiseMappable,
-                    ConditionallySpeculatable::Trait, OpTrait::AlwaysSpeculatableImplTrait,
-                    MemoryEffectOpInterface::Trait, InferIntRangeInterface::Trait>;
+class ArithCastOp : public detail::CastOpTraits<ConcreteOp>,
+                    public detail::CastOpAccessors<ConcreteOp> {
+  using OpBase = detail::CastOpTraits<ConcreteOp>;
 
 public:
-  using OpBase::OpBase;
   using OpBase::build;
+  using OpBase::OpBase;
   using FoldAdaptor = CastOpGenericAdaptor<ConcreteOp, quarn::ArrayRef<Attribute>>;
+
+  Type getType() const { return this->getResult().getType(); }
 
   static constexpr ValueGroup kOperandGroups[] = {{"in", GroupKind::Single, Constraint}};
   static constexpr ValueGroup kResultGroups[] = {{"out", GroupKind::Single, Constraint}};
@@ -62,27 +67,57 @@ public:
   void getEffects(Effects &) const {}
 };
 
-#define ARITH_CAST_OP(CLASS, NAME, CONSTRAINT)                                                  \
-  class CLASS : public ArithCastOp<CLASS, &CONSTRAINT> {                                        \
-  public:                                                                                      \
-    using ArithCastOp::ArithCastOp;                                                            \
-    using ArithCastOp::build;                                                                  \
-    static constexpr quarn::StringRef getOperationName() { return NAME; }                       \
-    static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;         \
-    quarn::LogicalResult verify() const;                                                       \
-    OpFoldResult fold(FoldAdaptor adaptor) const;                                              \
-    void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,                       \
-                           SetIntRangeFn setResultRange) const;                                \
-  };
 /// arith.index_cast: index to integer or integer to index.
-ARITH_CAST_OP(IndexCastOp, "arith.index_cast", kSignlessIntegerLike)
+class IndexCastOp : public ArithCastOp<IndexCastOp, &kSignlessIntegerLike> {
+public:
+  using ArithCastOp::ArithCastOp;
+  using ArithCastOp::build;
+  static constexpr quarn::StringRef getOperationName() { return "arith.index_cast"; }
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;
+  quarn::LogicalResult verify() const;
+  OpFoldResult fold(FoldAdaptor adaptor) const;
+  void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                         SetIntRangeFn setResultRange) const;
+};
+
 /// arith.extsi: sign extension to a wider type.
-ARITH_CAST_OP(ExtSIOp, "arith.extsi", kSignlessFixedWidthIntegerLike)
+class ExtSIOp : public ArithCastOp<ExtSIOp, &kSignlessFixedWidthIntegerLike> {
+public:
+  using ArithCastOp::ArithCastOp;
+  using ArithCastOp::build;
+  static constexpr quarn::StringRef getOperationName() { return "arith.extsi"; }
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;
+  quarn::LogicalResult verify() const;
+  OpFoldResult fold(FoldAdaptor adaptor) const;
+  void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                         SetIntRangeFn setResultRange) const;
+};
+
 /// arith.extui: zero extension to a wider type.
-ARITH_CAST_OP(ExtUIOp, "arith.extui", kSignlessFixedWidthIntegerLike)
+class ExtUIOp : public ArithCastOp<ExtUIOp, &kSignlessFixedWidthIntegerLike> {
+public:
+  using ArithCastOp::ArithCastOp;
+  using ArithCastOp::build;
+  static constexpr quarn::StringRef getOperationName() { return "arith.extui"; }
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;
+  quarn::LogicalResult verify() const;
+  OpFoldResult fold(FoldAdaptor adaptor) const;
+  void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                         SetIntRangeFn setResultRange) const;
+};
+
 /// arith.trunci: truncation to a narrower type.
-ARITH_CAST_OP(TruncIOp, "arith.trunci", kSignlessFixedWidthIntegerLike)
-#undef ARITH_CAST_OP
+class TruncIOp : public ArithCastOp<TruncIOp, &kSignlessFixedWidthIntegerLike> {
+public:
+  using ArithCastOp::ArithCastOp;
+  using ArithCastOp::build;
+  static constexpr quarn::StringRef getOperationName() { return "arith.trunci"; }
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;
+  quarn::LogicalResult verify() const;
+  OpFoldResult fold(FoldAdaptor adaptor) const;
+  void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
+                         SetIntRangeFn setResultRange) const;
+};
 
 } // namespace arith
 } // namespace zolm

@@ -1,7 +1,8 @@
 // `arith.cmpi` and `arith.cmpf` compare two operands of one type with a
 // predicate and yield i1, or a vector or tensor of i1 of the operands'
-// shape: `arith.cmpi slt, %a, %b : i32`. The predicate is stored as its
-// number (CmpIPredicates.def, CmpFPredicates.def).
+// shape (the element-wise rule checks the shapes):
+// `arith.cmpi slt, %a, %b : i32`. The predicate is stored as its number
+// (CmpIPredicates.def, CmpFPredicates.def).
 #ifndef ZOLM_DIALECT_ARITH_COMPAREOPS_H
 #define ZOLM_DIALECT_ARITH_COMPAREOPS_H
 
@@ -10,9 +11,6 @@
 #include <tuple>
 
 namespace zolm {
-
-class RewritePatternSet;
-
 namespace arith {
 
 class CmpIOp;
@@ -23,8 +21,8 @@ Type getI1SameShape(Type type);
 
 struct CmpIOpProperties {
   IntegerAttr predicate;
-  static constexpr auto kFields = std::tuple(
-      zolm::prop::required<&CmpIOpProperties::predicate, prop::AsIntEnum<CmpIPredicate>>(
+  static constexpr auto kFields =
+      std::tuple(prop::required<&CmpIOpProperties::predicate, detail::AsIntEnum<CmpIPredicate>>(
           "predicate", &kCmpIPredicateAttr));
 };
 
@@ -51,17 +49,17 @@ class CmpIOp
                 MemoryEffectOpInterface::Trait, InferIntRangeInterface::Trait>,
       public CmpIOpAccessors<CmpIOp> {
 public:
-  using Op::Op;
   using Op::build;
+  using Op::Op;
   using Properties = CmpIOpProperties;
   using FoldAdaptor = CmpIOpGenericAdaptor<quarn::ArrayRef<Attribute>>;
 
   static constexpr quarn::StringRef getOperationName() { return "arith.cmpi"; }
-  static constexpr ValueGroup kOperandGroups[] = {{"lhs", GroupKind::Single, &kSignlessIntegerLike},
-                                                  {"rhs", GroupKind::Single, &kSignlessIntegerLike}};
+  static constexpr ValueGroup kOperandGroups[] = {
+      {"lhs", GroupKind::Single, &kSignlessIntegerLike},
+      {"rhs", GroupKind::Single, &kSignlessIntegerLike}};
   static constexpr ValueGroup kResultGroups[] = {{"result", GroupKind::Single, &kBoolLike}};
-  static constexpr OpHooks kHooks =
-      OpHook::Fold | OpHook::Assembly | OpHook::Verify | OpHook::Canonicalize;
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly;
 
   /// The result is i1 shaped like the operands.
   static void build(OpBuilder &builder, OperationState &state, CmpIPredicate predicate, Value lhs,
@@ -71,9 +69,7 @@ public:
     setPropValue<&Properties::predicate>(predicate);
   }
 
-  quarn::LogicalResult verify() const;
   OpFoldResult fold(FoldAdaptor adaptor) const;
-  static void getCanonicalizationPatterns(RewritePatternSet &patterns, ZolmContext *context);
   static quarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
   void print(OpAsmPrinter &printer) const;
   void getEffects(Effects &) const {}
@@ -84,11 +80,11 @@ public:
 struct CmpFOpProperties {
   FastMathFlagsAttr fastmath;
   IntegerAttr predicate;
-  static constexpr auto kFields = std::tuple(
-      zolm::prop::defaultValued<&CmpFOpProperties::fastmath, zolm::prop::AsEnum<FastMathFlagsAttr>>(
-          "fastmath", &kFastMathAttr, FastMathFlags::none),
-      zolm::prop::required<&CmpFOpProperties::predicate, prop::AsIntEnum<CmpFPredicate>>(
-          "predicate", &kCmpFPredicateAttr));
+  static constexpr auto kFields =
+      std::tuple(prop::defaultValued<&CmpFOpProperties::fastmath, prop::AsEnum<FastMathFlagsAttr>>(
+                     "fastmath", &kFastMathAttr, FastMathFlags::none),
+                 prop::required<&CmpFOpProperties::predicate, detail::AsIntEnum<CmpFPredicate>>(
+                     "predicate", &kCmpFPredicateAttr));
   static constexpr quarn::StringRef kDeclarationOrder[] = {"predicate", "fastmath"};
 };
 
@@ -116,8 +112,8 @@ class CmpFOp
                 MemoryEffectOpInterface::Trait, ArithFastMathInterface::Trait>,
       public CmpFOpAccessors<CmpFOp> {
 public:
-  using Op::Op;
   using Op::build;
+  using Op::Op;
   using Properties = CmpFOpProperties;
   using FoldAdaptor = CmpFOpGenericAdaptor<quarn::ArrayRef<Attribute>>;
 
@@ -125,7 +121,7 @@ public:
   static constexpr ValueGroup kOperandGroups[] = {{"lhs", GroupKind::Single, &kFloatLike},
                                                   {"rhs", GroupKind::Single, &kFloatLike}};
   static constexpr ValueGroup kResultGroups[] = {{"result", GroupKind::Single, &kBoolLike}};
-  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly | OpHook::Verify;
+  static constexpr OpHooks kHooks = OpHook::Fold | OpHook::Assembly;
 
   static void build(OpBuilder &builder, OperationState &state, CmpFPredicate predicate, Value lhs,
                     Value rhs, FastMathFlags flags = FastMathFlags::none);
@@ -136,7 +132,6 @@ public:
     return getFastmathAttr() ? getFastmathAttr().getValue() : FastMathFlags::none;
   }
 
-  quarn::LogicalResult verify() const;
   OpFoldResult fold(FoldAdaptor adaptor) const;
   static quarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
   void print(OpAsmPrinter &printer) const;

@@ -28,7 +28,7 @@ class ConstantOp;
 struct ConstantOpProperties {
   TypedAttr value;
   static constexpr auto kFields =
-      std::tuple(zolm::prop::required<&ConstantOpProperties::value>("value", &kTypedAttr));
+      std::tuple(prop::required<&ConstantOpProperties::value>("value", &kTypedAttr));
 };
 
 template <typename Self> class ConstantOpAccessors : public OpAccessors<Self> {
@@ -53,8 +53,8 @@ class ConstantOp
                 OpAsmOpInterface::Trait, InferIntRangeInterface::Trait>,
       public ConstantOpAccessors<ConstantOp> {
 public:
-  using Op::Op;
   using Op::build;
+  using Op::Op;
   using Properties = ConstantOpProperties;
   using FoldAdaptor = ConstantOpGenericAdaptor<quarn::ArrayRef<Attribute>>;
 

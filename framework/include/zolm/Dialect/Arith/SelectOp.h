@@ -37,8 +37,8 @@ class SelectOp
                 MemoryEffectOpInterface::Trait, InferIntRangeInterface::Trait>,
       public SelectOpAccessors<SelectOp> {
 public:
-  using Op::Op;
   using Op::build;
+  using Op::Op;
   using FoldAdaptor = SelectOpGenericAdaptor<quarn::ArrayRef<Attribute>>;
 
   static constexpr quarn::StringRef getOperationName() { return "arith.select"; }
@@ -57,6 +57,8 @@ public:
                     Value falseValue);
   static void build(OpBuilder &builder, OperationState &state, Type resultType, Value condition,
                     Value trueValue, Value falseValue);
+
+  Type getType() const { return getResult().getType(); }
 
   quarn::LogicalResult verify() const;
   OpFoldResult fold(FoldAdaptor adaptor) const;

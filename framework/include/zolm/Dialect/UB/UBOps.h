@@ -29,8 +29,8 @@ class PoisonOp
                 BytecodeOpInterface::Trait, ConditionallySpeculatable::Trait,
                 OpTrait::AlwaysSpeculatableImplTrait, MemoryEffectOpInterface::Trait> {
 public:
-  using Op::Op;
   using Op::build;
+  using Op::Op;
   using Properties = PoisonOpProperties;
 
   static constexpr quarn::StringRef getOperationName() { return "ub.poison"; }
@@ -44,7 +44,9 @@ public:
   PoisonAttrInterface getValue() const;
   Type getType() const { return getResult().getType(); }
 
-  OpFoldResult fold(OpGenericAdaptor<PoisonOp, quarn::ArrayRef<Attribute>>) const { return getValue(); }
+  OpFoldResult fold(OpGenericAdaptor<PoisonOp, quarn::ArrayRef<Attribute>>) const {
+    return getValue();
+  }
   static quarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
   void print(OpAsmPrinter &printer) const;
   void getEffects(quarn::SmallVectorImpl<MemoryEffects::EffectInstance> &) const {}

@@ -1,0 +1,17 @@
+// The collector of folding patterns that passes apply across ops. The patterns themselves live with
+// their ops; each subsystem exports an adder for the ones listed here.
+#include "vector/VectorOps.h"
+
+#include "masking/MaskingPatterns.h"
+
+namespace zolm {
+namespace vector {
+
+void populateVectorToVectorCanonicalizationPatterns(RewritePatternSet &patterns,
+                                                    PatternBenefit benefit) {
+  // The order is part of the contract: passes see the patterns in it.
+  populateCreateMaskFolder(patterns, benefit);
+}
+
+} // namespace vector
+} // namespace zolm

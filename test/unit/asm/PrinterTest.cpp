@@ -1,0 +1,74 @@
+// Printing that IR files cannot reach
+//
+// The driver verifies before printing, so the fallbacks for invalid IR and
+// for printing single nested ops are checked here.
+
+
+#include "AsmTestSupport.h"
+
+#include "zolm/IR/Block.h"
+#include "zolm/IR/BuiltinOps.h"
+#include "zolm/IR/Region.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolm;
+using namespace zolm::asmtest;
+
+namespace {
+
+std::string print(Operation *op, OpPrintingFlags flags = OpPrintingFlags()) {
+  std::string text;
+  quarn::raw_string_ostream os(text);
+  op->print(os, flags);
+  return text;
+}
+
+struct Parsed {
+  ZolmContext context;
+  Operation *module = nullptr;
+  explicit Parsed(quarn::StringRef text) {
+    context.allowUnregisteredDialects();
+    module = parseSourceStringAsModule(text, ParserConfig(&context), "p.zir");
+  }
+  ~Parsed() {
+    if (module)
+      module->destroy();
+  }
+};
+
+TEST(Printer, InvalidOpsPrintInTheGenericForm) {
+  Parsed parsed("module {\n}\n");
+  ASSERT_TRUE(parsed.module);
+  EXPECT_EQ(print(parsed.module), "module {\n}");
+  // A second block breaks the module's single-block rule: the custom form
+  // (which assumes it) is not used.
+  parsed.module->getRegion(0).emplaceBlock();
+  EXPECT_EQ(print(parsed.module), "\"builtin.module\"() ({\n^bb0:\n^bb1:\n}) : () -> ()");
+}
+
+TEST(Printer, AliasesOnlyAboveTopLevelOps) {
+  Parsed parsed("\"test.a\"() {m = affine_map<(d0) -> (d0)>} : () -> ()\n"
+                "\"test.b\"() {m = affine_map<(d0) -> (d0)>} : () -> ()\n");
+  ASSERT_TRUE(parsed.module);
+  EXPECT_EQ(print(parsed.module), "#map = affine_map<(d0) -> (d0)>\n"
+                                  "module {\n"
+                                  "  \"test.a\"() {m = #map} : () -> ()\n"
+                                  "  \"test.b\"() {m = #map} : () -> ()\n"
+                                  "}");
+  // A nested op printed alone writes its maps in place.
+  Operation &nested = parsed.module->getRegion(0).front().front();
+  EXPECT_EQ(print(&nested), "\"test.a\"() {m = affine_map<(d0) -> (d0)>} : () -> ()");
+}
+
+TEST(Printer, GenericFlagAndDebugInfo) {
+  Parsed parsed("\"test.a\"() : () -> () loc(\"x.zir\":2:3)\n");
+  ASSERT_TRUE(parsed.module);
+  OpPrintingFlags flags;
+  flags.printGenericOpForm().enableDebugInfo();
+  EXPECT_EQ(print(parsed.module, flags), "\"builtin.module\"() ({\n"
+                                         "  \"test.a\"() : () -> () loc(\"x.zir\":2:3)\n"
+                                         "}) : () -> () loc(\"p.zir\":1:1)");
+}
+
+} // namespace
