@@ -28,7 +28,9 @@ done
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-# run_fuzzer TARGET SEED_DIR: fuzzes for the given seconds in a scratch corpus.
+# run_fuzzer TARGET SEED_DIR: fuzzes for the given seconds in a scratch corpus. The seed is fixed (FUZZ_SEED
+# overrides it) so that a run is a prefix of the same mutation sequence on any machine: what CI finds, a
+# longer local run with the same seed finds too.
 run_fuzzer() {
   local target="$1" seed_dir="$2"
   cmake --build "$build" -j "$(nproc)" --target "$target"
@@ -38,7 +40,7 @@ run_fuzzer() {
   rm -rf "$corpus"
   mkdir -p "$corpus"
   echo "fuzzing $target for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+  "$exe" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 "$corpus" "$seed_dir"
 }
 

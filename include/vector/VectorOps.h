@@ -34,14 +34,29 @@
 #if __has_include("vector/MaskingOps.h")
 #include "vector/MaskingOps.h"
 #endif
+#if __has_include("vector/ExtractOp.h")
+#include "vector/ExtractOp.h"
+#endif
 #if __has_include("vector/ElementOps.h")
 #include "vector/ElementOps.h"
+#endif
+#if __has_include("vector/StridedSliceOps.h")
+#include "vector/StridedSliceOps.h"
 #endif
 #if __has_include("vector/ShapeOps.h")
 #include "vector/ShapeOps.h"
 #endif
-#if __has_include("vector/ComputeOps.h")
-#include "vector/ComputeOps.h"
+#if __has_include("vector/CombiningKindUtils.h")
+#include "vector/CombiningKindUtils.h"
+#endif
+#if __has_include("vector/ContractionOp.h")
+#include "vector/ContractionOp.h"
+#endif
+#if __has_include("vector/ReductionOps.h")
+#include "vector/ReductionOps.h"
+#endif
+#if __has_include("vector/TransferOps.h")
+#include "vector/TransferOps.h"
 #endif
 #if __has_include("vector/MemoryOps.h")
 #include "vector/MemoryOps.h"

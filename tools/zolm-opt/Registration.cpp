@@ -14,6 +14,7 @@
 
 // Headers of the registered libraries
 #ifdef ZOLM_HAS_ZolmTestDialect
+#include "TestAnalysisPasses.h"
 #include "TestDialect.h"
 #include "TestRewriteDialect.h"
 #include "TestVectorMasking.h"
@@ -108,6 +109,14 @@ void zolm::registerAllPasses() {
                [](Operation *root, quarn::StringRef) {
                  return test::runTestScalableValueBoundsPass(root);
                });
+#endif
+#ifdef ZOLM_HAS_ZolmTestDialect
+  registerPass("test-value-bounds",
+               "report, as remarks, the value bound of every result marked with test.bound",
+               [](Operation *root, quarn::StringRef) { return test::runTestValueBoundsPass(root); });
+  registerPass("test-int-range-inference",
+               "report, as remarks, the inferred integer ranges of every op marked with test.ranges",
+               [](Operation *root, quarn::StringRef) { return test::runTestIntRangeInferencePass(root); });
 #endif
   //===--- End of pass list -------------------------------------------------===//
 }

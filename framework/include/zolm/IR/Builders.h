@@ -155,6 +155,9 @@ public:
     /// when it was new).
     virtual void notifyBlockInserted(Block *block, Region *previous,
                                      Region::iterator previousIt);
+    /// `op` is about to be erased; it is still intact, its results unused. The builder itself sends it
+    /// only for an op it inserted and takes back (a constant of a fold that could not be completed).
+    virtual void notifyOperationErased(Operation *op);
   };
 
   /// Restores the builder's insertion point when it goes out of scope.

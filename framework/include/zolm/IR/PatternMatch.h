@@ -275,7 +275,7 @@ public:
     /// The results of `op` are about to be replaced by `replacement`.
     virtual void notifyOperationReplaced(Operation *op, ValueRange replacement);
     /// `op` is about to be erased; it is still intact, its results unused.
-    virtual void notifyOperationErased(Operation *op);
+    void notifyOperationErased(Operation *op) override;
     /// `block` is about to be erased; it is empty.
     virtual void notifyBlockErased(Block *block);
     /// A pattern is about to be tried on `op`, and has finished.

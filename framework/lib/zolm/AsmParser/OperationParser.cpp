@@ -55,6 +55,8 @@ struct ForwardRef {
   StringRef name;
   unsigned number;
   SMLoc loc;
+  /// The serial of the region the use is in (see OperationParser::openRegions).
+  unsigned region;
 };
 
 /// The names of one isolated scope.
@@ -133,6 +135,12 @@ private:
   }
 
   std::vector<IsolatedNameScope> scopes;
+  /// Serials of the open regions, innermost last, numbered in the order they
+  /// open. A region still open encloses exactly the regions opened after it,
+  /// so a definition may resolve a forward use only if the use's serial is at
+  /// least its own: a value of a region never reaches a use outside it.
+  std::vector<unsigned> openRegions{0};
+  unsigned nextRegionSerial = 1;
   /// Block names of each open region.
   std::vector<absl::flat_hash_map<StringRef, SMLoc, NameHash>> blockNames;
   /// The dialect whose ops may be named without prefix, per open op.
@@ -326,7 +334,8 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
                                   OperationName(kPlaceholderOpName, getContext()));
   placeholderState.types.push_back(type);
   Operation *placeholder = Operation::create(placeholderState);
-  scope.forwardRefs.emplace(placeholder, ForwardRef{use.name, use.number, use.location});
+  scope.forwardRefs.emplace(placeholder,
+                            ForwardRef{use.name, use.number, use.location, openRegions.back()});
   if (entries.size() <= use.number)
     entries.resize(use.number + 1);
   entries[use.number] = ValueDefinition{placeholder->getResult(0), use.location};
@@ -355,6 +364,13 @@ ParseResult OperationParser::addDefinition(const UnresolvedOperand &def, Value v
       return failure();
     }
     Operation *placeholderOp = placeholder.getDefiningOp();
+    const ForwardRef &ref = scope.forwardRefs.find(placeholderOp)->second;
+    if (ref.region < openRegions.back()) {
+      InFlightDiagnostic diag = emitError(def.location);
+      diag << "value '%" << def.name << "' is defined in a region that does not enclose its earlier use";
+      diag.attachNote(getEncodedSourceLocation(ref.loc)) << "earlier use here";
+      return failure();
+    }
     placeholder.replaceAllUsesWith(value);
     scope.forwardRefs.erase(placeholderOp);
     placeholderOp->destroy();
@@ -372,6 +388,7 @@ void OperationParser::pushRegionScope(bool isIsolated) {
     scopes.emplace_back();
   scopes.back().definitionsPerRegion.emplace_back();
   blockNames.emplace_back();
+  openRegions.push_back(nextRegionSerial++);
 }
 
 ParseResult OperationParser::popRegionScope(bool isIsolated) {
@@ -393,6 +410,7 @@ ParseResult OperationParser::popRegionScope(bool isIsolated) {
   }
   scope.definitionsPerRegion.pop_back();
   blockNames.pop_back();
+  openRegions.pop_back();
   if (!isIsolated)
     return success();
 

@@ -206,6 +206,7 @@ AffineMap Builder::getDimIdentityMap() {
 OpBuilder::Listener::~Listener() = default;
 void OpBuilder::Listener::notifyOperationInserted(Operation *, InsertPoint) {}
 void OpBuilder::Listener::notifyBlockInserted(Block *, Region *, Region::iterator) {}
+void OpBuilder::Listener::notifyOperationErased(Operation *) {}
 
 OpBuilder::OpBuilder(Region *region, Listener *listener)
     : OpBuilder(region->getContext(), listener) {
@@ -353,8 +354,12 @@ quarn::LogicalResult OpBuilder::tryFold(Operation *op, quarn::SmallVectorImpl<Va
   }
   if (!ok) {
     for (Operation *constant : materialized)
-      if (constant->use_empty())
+      if (constant->use_empty()) {
+        // The listener saw it inserted, so it must see it go.
+        if (listener)
+          listener->notifyOperationErased(constant);
         constant->erase();
+      }
     return quarn::failure();
   }
   results.append(values.begin(), values.end());

@@ -94,8 +94,8 @@ void RewriterBase::ForwardingListener::notifyOperationReplaced(Operation *op,
     rewriteNext->notifyOperationReplaced(op, replacement);
 }
 void RewriterBase::ForwardingListener::notifyOperationErased(Operation *op) {
-  if (rewriteNext)
-    rewriteNext->notifyOperationErased(op);
+  if (next)
+    next->notifyOperationErased(op);
 }
 void RewriterBase::ForwardingListener::notifyBlockErased(Block *block) {
   if (rewriteNext)
