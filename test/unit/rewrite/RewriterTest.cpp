@@ -176,6 +176,21 @@ TEST_F(RewriterTest, CreateOrFoldTellsTheListenerOnlyWhatStays) {
   EXPECT_TRUE(quarn::isa<test::rewrite::HalfOp>(results[0].getDefiningOp()));
 }
 
+// The same through a plain builder: a listener that saw the constant inserted must see it erased, or
+// a worklist built from its notifications would keep a dangling op.
+TEST_F(RewriterTest, BuilderCreateOrFoldTellsTheListenerOfATakenBackConstant) {
+  ASSERT_TRUE(parse(kStraightLine));
+  Operation *store = find("test_rewrite.store");
+  Type i64 = find("test.constant")->getResult(0).getType();
+  OpBuilder builder(store, &listener);
+  quarn::SmallVector<Value, 2> results;
+  builder.createOrFold<test::rewrite::HalfOp>(results, builder.getUnknownLoc(), TypeRange({i64, i64}),
+                                              ValueRange());
+  EXPECT_EQ(listener.events,
+            (std::vector<std::string>{"inserted test.constant", "erased test.constant",
+                                      "inserted test_rewrite.half"}));
+}
+
 /// An op class no dialect registers.
 class NeverRegisteredOp : public Op<NeverRegisteredOp, OpTrait::ZeroRegions, OpTrait::ZeroResults> {
 public:

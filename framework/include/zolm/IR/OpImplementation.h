@@ -349,7 +349,7 @@ public:
     return quarn::success();
   }
   /// The untyped core: a full attribute when the next token is `#` (an alias
-  /// or dialect attribute), else `parseShort`.
+  /// or dialect attribute) or `array` (a dense array), else `parseShort`.
   virtual quarn::ParseResult
   parseCustomAttributeWithFallback(Attribute &result, Type type,
                                    quarn::function_ref<quarn::ParseResult(Attribute &, Type)> parseShort) = 0;

@@ -139,7 +139,8 @@ public:
   ParseResult parseCustomAttributeWithFallback(
       Attribute &result, Type type,
       quarn::function_ref<ParseResult(Attribute &, Type)> parseShort) override {
-    if (parser.getToken().is(Token::hash_identifier))
+    // `array<...>` is the full form of the dense arrays whose short form is `[...]`.
+    if (parser.getToken().isAny(Token::hash_identifier, Token::kw_array))
       return parseAttribute(result, type);
     unsigned errorsBefore = parser.getState().numErrors;
     SMLoc loc = parser.getCurrentLocation();
