@@ -102,8 +102,8 @@ ArrayAttr getVectorSubscriptAttr(Builder &builder, quarn::ArrayRef<int64_t> valu
 void buildTerminatedBody(OpBuilder &builder, Location loc);
 
 /// Adds, each with `benefit`, the folding patterns that passes collect across ops, in this order:
-/// CreateMaskFolder (vector.create_mask to vector.constant_mask). The patterns of the memory and
-/// shape ops join the list as those ops are built.
+/// CreateMaskFolder, MaskedLoadFolder, MaskedStoreFolder, GatherFolder, ScatterFolder,
+/// ExpandLoadFolder, CompressStoreFolder, StridedSliceConstantMaskFolder, TransposeFolder.
 void populateVectorToVectorCanonicalizationPatterns(RewritePatternSet &patterns,
                                                     PatternBenefit benefit = 1);
 

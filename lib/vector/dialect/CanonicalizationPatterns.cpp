@@ -3,6 +3,9 @@
 #include "vector/VectorOps.h"
 
 #include "masking/MaskingPatterns.h"
+#include "memory/MemoryPatterns.h"
+#include "shape/StridedSliceInternal.h"
+#include "shape/ShapePatterns.h"
 
 namespace zolm {
 namespace vector {
@@ -11,6 +14,9 @@ void populateVectorToVectorCanonicalizationPatterns(RewritePatternSet &patterns,
                                                     PatternBenefit benefit) {
   // The order is part of the contract: passes see the patterns in it.
   populateCreateMaskFolder(patterns, benefit);
+  populateMaskedMemoryFolders(patterns, benefit);
+  populateStridedSliceConstantMaskFolder(patterns, benefit);
+  populateTransposeFolder(patterns, benefit);
 }
 
 } // namespace vector

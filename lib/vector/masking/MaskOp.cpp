@@ -100,7 +100,9 @@ quarn::LogicalResult MaskOp::verify() const {
   for (Value result : masked.getResults()) numVectorResults += quarn::isa<VectorType>(result.getType());
   if (numVectorResults > 1) return emitOpError() << "multiple vector results not supported";
 
+  // No expected type means the masked op is malformed; its own verifier says how.
   Type expectedMaskType = maskable.getExpectedMaskType();
+  if (!expectedMaskType) return quarn::success();
   if (getMask().getType() != expectedMaskType)
     return emitOpError() << "expects a " << expectedMaskType << " mask for the maskable operation";
 

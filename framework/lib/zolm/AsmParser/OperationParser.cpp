@@ -650,8 +650,20 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
       return failure();
   }
 
-  if (getToken().is(Token::l_brace) && parseAttributeDict(opState.attributes))
-    return failure();
+  if (getToken().is(Token::l_brace)) {
+    SMLoc dictLoc = getCurrentLocation();
+    if (parseAttributeDict(opState.attributes))
+      return failure();
+    // Inherent entries move into the properties when the op is created, where one of the wrong kind
+    // would be dropped without a word: check them here, as the custom parsers do.
+    if (opState.name.isRegistered() && !opState.attributes.empty() &&
+        failed(opState.name.getImpl()->verifyInherentAttrs(opState.name, opState.attributes, [&]() {
+          InFlightDiagnostic diag = emitError(dictLoc);
+          diag << "'" << opState.name.getStringRef() << "' op ";
+          return diag;
+        })))
+      return failure();
+  }
 
   if (parseToken(Token::colon, "expected ':' followed by the operation type"))
     return failure();

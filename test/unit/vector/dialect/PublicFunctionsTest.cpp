@@ -67,6 +67,14 @@ TEST_F(PublicFunctionsTest, TerminatedBodyIsOneEmptyYield) {
 TEST_F(PublicFunctionsTest, CollectorAddsThePatternsInOrderWithTheBenefit) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"(anonymous namespace)::CreateMaskFolder", "vector.create_mask"},
+      {"(anonymous namespace)::MaskedLoadFolder", "vector.maskedload"},
+      {"(anonymous namespace)::MaskedStoreFolder", "vector.maskedstore"},
+      {"(anonymous namespace)::GatherFolder", "vector.gather"},
+      {"(anonymous namespace)::ScatterFolder", "vector.scatter"},
+      {"(anonymous namespace)::ExpandLoadFolder", "vector.expandload"},
+      {"(anonymous namespace)::CompressStoreFolder", "vector.compressstore"},
+      {"(anonymous namespace)::StridedSliceConstantMaskFolder", "vector.extract_strided_slice"},
+      {"(anonymous namespace)::TransposeFolder", "vector.transpose"},
   };
   RewritePatternSet patterns(&ctx);
   populateVectorToVectorCanonicalizationPatterns(patterns, 2);
