@@ -4,6 +4,7 @@
 
 #include "zolm/IR/Diagnostics.h"
 #include "zolm/IR/OpImplementation.h"
+#include "zolm/IR/Operation.h"
 #include "zolm/IR/OperationSupport.h"
 
 #include "quarn/LogicalResult.h"
@@ -30,6 +31,30 @@ quarn::ParseResult parseOptionalAttrDictChecked(OpAsmParser &parser, OperationSt
     return diag;
   };
   return quarn::ParseResult(OpT::verifyInherentAttrs(state.name, state.attributes, emitError));
+}
+
+/// `%source attr-dict : source-type to result-type`: the syntax of the casts that take one operand and
+/// give one result (shape_cast, bitcast, type_cast). Types of another kind than TypeT are reported.
+template <typename TypeT>
+quarn::ParseResult parseCastLikeOp(OpAsmParser &parser, OperationState &state) {
+  OpAsmParser::UnresolvedOperand source;
+  TypeT sourceType, resultType;
+  if (parser.parseOperand(source) || parser.parseOptionalAttrDict(state.attributes) ||
+      parser.parseColonType(sourceType) || parser.parseKeyword("to") ||
+      parser.parseType(resultType))
+    return quarn::failure();
+  state.addTypes(resultType);
+  return parser.resolveOperand(source, sourceType, state.operands);
+}
+
+inline void printCastLikeOp(OpAsmPrinter &printer, Operation *op) {
+  printer << ' ';
+  printer.printOperand(op->getOperand(0));
+  printer.printOptionalAttrDict(op->getAttrs());
+  printer << " : ";
+  printer.printType(op->getOperand(0).getType());
+  printer << " to ";
+  printer.printType(op->getResult(0).getType());
 }
 
 } // namespace detail

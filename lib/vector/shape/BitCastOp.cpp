@@ -1,6 +1,8 @@
 // vector.bitcast: builders, verification against the data layout, assembly and the fold.
 #include "vector/VectorOps.h"
 
+#include "VectorInternal.h"
+
 #include "zolm/Dialect/Utils/DataLayout.h"
 #include "zolm/IR/DenseElementsAttr.h"
 #include "zolm/IR/OpImplementation.h"
@@ -88,25 +90,10 @@ OpFoldResult BitCastOp::fold(FoldAdaptor adaptor) const {
 }
 
 quarn::ParseResult BitCastOp::parse(OpAsmParser &parser, OperationState &state) {
-  OpAsmParser::UnresolvedOperand source;
-  VectorType sourceType, resultType;
-  if (parser.parseOperand(source) || parser.parseOptionalAttrDict(state.attributes) ||
-      parser.parseColonType(sourceType) || parser.parseKeyword("to") ||
-      parser.parseType(resultType))
-    return quarn::failure();
-  state.addTypes(resultType);
-  return parser.resolveOperand(source, sourceType, state.operands);
+  return detail::parseCastLikeOp<VectorType>(parser, state);
 }
 
-void BitCastOp::print(OpAsmPrinter &printer) const {
-  printer << ' ';
-  printer.printOperand(getSource());
-  printer.printOptionalAttrDict(getOperation()->getAttrs());
-  printer << " : ";
-  printer.printType(getSourceVectorType());
-  printer << " to ";
-  printer.printType(getResultVectorType());
-}
+void BitCastOp::print(OpAsmPrinter &printer) const { detail::printCastLikeOp(printer, getOperation()); }
 
 } // namespace vector
 } // namespace zolm

@@ -2,6 +2,8 @@
 // reshape and transpose folds share.
 #include "vector/VectorOps.h"
 
+#include "VectorInternal.h"
+
 #include "zolm/Dialect/Utils/VerificationUtils.h"
 #include "zolm/IR/OpImplementation.h"
 
@@ -59,25 +61,10 @@ quarn::LogicalResult ShapeCastOp::verify() const {
 }
 
 quarn::ParseResult ShapeCastOp::parse(OpAsmParser &parser, OperationState &state) {
-  OpAsmParser::UnresolvedOperand source;
-  VectorType sourceType, resultType;
-  if (parser.parseOperand(source) || parser.parseOptionalAttrDict(state.attributes) ||
-      parser.parseColonType(sourceType) || parser.parseKeyword("to") ||
-      parser.parseType(resultType))
-    return quarn::failure();
-  state.addTypes(resultType);
-  return parser.resolveOperand(source, sourceType, state.operands);
+  return detail::parseCastLikeOp<VectorType>(parser, state);
 }
 
-void ShapeCastOp::print(OpAsmPrinter &printer) const {
-  printer << ' ';
-  printer.printOperand(getSource());
-  printer.printOptionalAttrDict(getOperation()->getAttrs());
-  printer << " : ";
-  printer.printType(getSourceVectorType());
-  printer << " to ";
-  printer.printType(getResultVectorType());
-}
+void ShapeCastOp::print(OpAsmPrinter &printer) const { detail::printCastLikeOp(printer, getOperation()); }
 
 } // namespace vector
 } // namespace zolm

@@ -1,6 +1,8 @@
 // vector.type_cast: the inferring builder, verification and assembly.
 #include "vector/VectorOps.h"
 
+#include "VectorInternal.h"
+
 #include "zolm/IR/OpImplementation.h"
 
 namespace zolm {
@@ -56,25 +58,10 @@ quarn::LogicalResult TypeCastOp::verify() const {
 }
 
 quarn::ParseResult TypeCastOp::parse(OpAsmParser &parser, OperationState &state) {
-  OpAsmParser::UnresolvedOperand source;
-  MemRefType sourceType, resultType;
-  if (parser.parseOperand(source) || parser.parseOptionalAttrDict(state.attributes) ||
-      parser.parseColonType(sourceType) || parser.parseKeyword("to") ||
-      parser.parseType(resultType))
-    return quarn::failure();
-  state.addTypes(resultType);
-  return parser.resolveOperand(source, sourceType, state.operands);
+  return detail::parseCastLikeOp<MemRefType>(parser, state);
 }
 
-void TypeCastOp::print(OpAsmPrinter &printer) const {
-  printer << ' ';
-  printer.printOperand(getMemref());
-  printer.printOptionalAttrDict(getOperation()->getAttrs());
-  printer << " : ";
-  printer.printType(getMemRefType());
-  printer << " to ";
-  printer.printType(getResultMemRefType());
-}
+void TypeCastOp::print(OpAsmPrinter &printer) const { detail::printCastLikeOp(printer, getOperation()); }
 
 } // namespace vector
 } // namespace zolm

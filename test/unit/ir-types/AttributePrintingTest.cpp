@@ -72,7 +72,7 @@ TEST_F(AttributePrintingTest, FullForms) {
       {UnitAttr::get(&ctx), "unit"},
       {TypeAttr::get(VectorType::get({4}, f32)), "vector<4xf32>"},
       {ArrayAttr::get(&ctx, {IntegerAttr::get(i64, 1), StringAttr::get(&ctx, "b")}),
-       "[1 : i64, \"b\"]"},
+       "[1, \"b\"]"},
       {ArrayAttr::get(&ctx, {}), "[]"},
       {DictionaryAttr::get(&ctx, {named("k", IntegerAttr::get(i32, 1)), named("flag", UnitAttr::get(&ctx)),
                                   named("not-bare", BoolAttr::get(&ctx, true))}),

@@ -49,7 +49,7 @@ TEST(RoundTripTest, Attributes) {
       "-170141183460469231731687303715884105728 : i128", "true", "false", "1.5 : f32",
       "1.0 : f32", "-0.0 : f64", "0.1 : f32", "6.55e+04 : f16", "0x7F800000 : f32",
       "0xFF800000 : f32", "0x7E00 : f16", "\"text\"", "\"a\\\"b\\\\c\\0Ad\\01\"", "unit",
-      "vector<4xf32>", "[1 : i64, \"b\"]", "[]", "{flag, k = 1 : i32, \"not-bare\" = true}", "{}",
+      "vector<4xf32>", "[1, \"b\"]", "[]", "{flag, k = 1 : i32, \"not-bare\" = true}", "{}",
       "@sym", "@outer::@\"in ner\"", "affine_map<(d0, d1)[s0] -> (d1, d0 + s0)>",
       "strided<[1, ?], offset: ?>", "strided<[4, 1]>", "array<i64: 1, 2>", "array<i64>",
       "array<i32: 1, 2, 1, 0>", "array<i8: -128, 127>", "array<i1: true>",

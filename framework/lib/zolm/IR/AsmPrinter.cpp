@@ -374,7 +374,12 @@ void AttributePrinter::print(Attribute attr, bool elideType) {
     os << '[';
     for (size_t i = 0; i < array.size(); ++i) {
       if (i) os << ", ";
-      printer.printAttribute(array[i]);
+      // An element i64 integer is written bare (`[0, 2]`): a bare integer reads back as i64.
+      auto integer = dyn_cast<IntegerAttr>(array[i]);
+      if (integer && integer.getType().isSignlessInteger(64))
+        print(integer, /*elideType=*/true);
+      else
+        printer.printAttribute(array[i]);
     }
     os << ']';
     return;
