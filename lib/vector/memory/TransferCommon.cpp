@@ -7,6 +7,8 @@
 #include "zolm/Dialect/Utils/StaticValueUtils.h"
 #include "zolm/IR/AffineExpr.h"
 
+#include <algorithm>
+
 namespace zolm {
 namespace vector {
 
@@ -252,6 +254,13 @@ AffineMap getOneElementMinorIdentity(VectorTransferOpInterface op) {
 
 // Interface answers
 
+
+bool allZeroConstants(ValueRange indices) {
+  return quarn::all_of(indices, [](Value index) {
+    std::optional<int64_t> value = getConstantIntValue(index);
+    return value && *value == 0;
+  });
+}
 
 bool hasMemRefOperand(Operation *op) {
   return quarn::any_of(op->getOperandTypes(), [](Type type) { return quarn::isa<BaseMemRefType>(type); });

@@ -3,23 +3,12 @@
 #include "memory/TransferShared.h"
 
 #include "zolm/Dialect/Tensor/TensorOps.h"
-#include "zolm/Dialect/Utils/StaticValueUtils.h"
+
 
 namespace zolm {
 namespace vector {
 
 namespace {
-bool allZeroConstants(ValueRange indices) {
-  return quarn::all_of(indices, [](Value index) {
-    std::optional<int64_t> value = getConstantIntValue(index);
-    return value && *value == 0;
-  });
-}
-
-bool sameIndices(ValueRange a, ValueRange b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 /// A write of a whole tensor that a read took unchanged from another tensor of the same type stores that
 /// tensor: the read's base.
 Value foldReadInitWrite(TransferWriteOp write) {
@@ -36,7 +25,7 @@ Value foldReadInitWrite(TransferWriteOp write) {
   if (read.getBase().getType() != tensorType) return Value();
   if (read.getVectorType() != write.getVectorType()) return Value();
   if (read.getVectorType().getShape() != tensorType.getShape()) return Value();
-  if (!allZeroConstants(read.getIndices()) || !allZeroConstants(write.getIndices())) return Value();
+  if (!detail::allZeroConstants(read.getIndices()) || !detail::allZeroConstants(write.getIndices())) return Value();
   return read.getBase();
 }
 
@@ -45,7 +34,7 @@ Value foldWriteOfReadAtSamePlace(TransferWriteOp write) {
   if (!quarn::isa<RankedTensorType>(write.getBase().getType())) return Value();
   auto read = write.getVector().getDefiningOp<TransferReadOp>();
   if (!read || read.getBase() != write.getBase()) return Value();
-  if (!sameIndices(read.getIndices(), write.getIndices())) return Value();
+  if (!detail::sameIndices(read.getIndices(), write.getIndices())) return Value();
   if (read.getPermutationMap() != write.getPermutationMap()) return Value();
   if (read.getVectorType() != write.getVectorType()) return Value();
   if (read.getMask() || write.getMask()) return Value();

@@ -9,14 +9,12 @@
 #include "zolm/IR/AffineExpr.h"
 #include "zolm/IR/PatternMatch.h"
 
+#include <algorithm>
+
 namespace zolm {
 namespace vector {
 
 namespace {
-
-bool sameIndices(ValueRange a, ValueRange b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
 
 /// For a map of dimensions only, the map from its results back to its inputs, with 0 for the inputs no
 /// result names; null when some result is not a dimension.
@@ -48,7 +46,7 @@ struct TransferReadAfterWriteToBroadcast : public OpRewritePattern<TransferReadO
     if (!detail::hasPureTensorSemantics(read) || !detail::hasPureTensorSemantics(write))
       return quarn::failure();
     if (read.getMask() || write.getMask()) return quarn::failure();
-    if (!sameIndices(read.getIndices(), write.getIndices())) return quarn::failure();
+    if (!detail::sameIndices(read.getIndices(), write.getIndices())) return quarn::failure();
     if (read.hasOutOfBoundsDim() || write.hasOutOfBoundsDim()) return quarn::failure();
     if (read.getTransferChunkAccessed() != write.getTransferChunkAccessed()) return quarn::failure();
     VectorTransferOpInterface readTransfer = quarn::cast<VectorTransferOpInterface>(read.getOperation());
@@ -144,10 +142,7 @@ struct SwapExtractSliceOfTransferWrite : public OpRewritePattern<tensor::InsertS
       return rewriter.notifyMatchFailure(insert, "use-def chain is rank-reducing");
     if (!extract.hasZeroOffset())
       return rewriter.notifyMatchFailure(insert, "ExtractSliceOp has non-zero offset");
-    if (!quarn::all_of(write.getIndices(), [](Value index) {
-          std::optional<int64_t> value = getConstantIntValue(index);
-          return value && *value == 0;
-        }))
+    if (!detail::allZeroConstants(write.getIndices()))
       return rewriter.notifyMatchFailure(insert, "TranferWriteOp has non-zero offset");
     quarn::SmallVector<OpFoldResult, 4> insertSizes = insert.getMixedSizes();
     quarn::SmallVector<OpFoldResult, 4> extractSizes = extract.getMixedSizes();

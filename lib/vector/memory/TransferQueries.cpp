@@ -1,6 +1,6 @@
 // Queries relating two transfers on the same data: same value read back, same chunk written, disjoint
 // index ranges. They only read the IR.
-#include "vector/VectorOps.h"
+#include "memory/TransferShared.h"
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 #include "zolm/Dialect/Affine/AffineOps.h"
@@ -16,10 +16,6 @@ namespace zolm {
 namespace vector {
 
 namespace {
-bool sameIndices(ValueRange a, ValueRange b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 /// Whether `read`'s padding equals the splat `write` stores, so that lanes a mask leaves to the padding
 /// hold the stored value anyway.
 bool paddingMatchesStoredSplat(TransferWriteOp write, TransferReadOp read) {
@@ -54,7 +50,7 @@ bool separates(int64_t delta, int64_t extentA, int64_t extentB) {
 
 bool checkSameValueRAW(TransferWriteOp write, TransferReadOp read) {
   if (write.hasOutOfBoundsDim()) return false;
-  if (!sameIndices(write.getIndices(), read.getIndices())) return false;
+  if (!detail::sameIndices(write.getIndices(), read.getIndices())) return false;
   if (write.getVectorType() != read.getVectorType()) return false;
   if (write.getPermutationMap() != read.getPermutationMap()) return false;
   Value writeMask = write.getMask(), readMask = read.getMask();
@@ -65,7 +61,7 @@ bool checkSameValueRAW(TransferWriteOp write, TransferReadOp read) {
 }
 
 bool checkSameValueWAW(TransferWriteOp write, TransferWriteOp priorWrite) {
-  return sameIndices(write.getIndices(), priorWrite.getIndices()) &&
+  return detail::sameIndices(write.getIndices(), priorWrite.getIndices()) &&
          write.getMask() == priorWrite.getMask() &&
          write.getVectorType() == priorWrite.getVectorType() &&
          write.getPermutationMap() == priorWrite.getPermutationMap();

@@ -13,6 +13,7 @@
 
 #include "quarn/SmallVector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -64,6 +65,14 @@ AffineMap getOneElementMinorIdentity(VectorTransferOpInterface op);
 Speculation::Speculatability getTransferSpeculatability(Operation *op);
 /// Hands the base to the cast bubbling when the op works on buffers only.
 MemorySpaceCastBubbleResult bubbleDownTransferCasts(Operation *op, OpOperand &base, ValueRange results);
+
+/// The same values in the same order.
+inline bool sameIndices(ValueRange a, ValueRange b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+/// Every index is the constant 0.
+bool allZeroConstants(ValueRange indices);
 
 /// Whether some operand has a memref type (ranked or not), and whether some has a tensor type.
 bool hasMemRefOperand(Operation *op);
