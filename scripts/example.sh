@@ -7,7 +7,7 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja
 if [ -f "$root/tools/zolm-opt/CMakeLists.txt" ]; then
   cmake --build "$build" -j "$(nproc)" --target zolm-opt
-  "$build/tools/zolm-opt/zolm-opt" "$root/examples/example.zir"
+  "$build/tools/zolm-opt/zolm-opt" "$root/examples/vector.zir" --canonicalize
 else
   cmake --build "$build" -j "$(nproc)" --target ir-demo
   "$build/examples/ir-demo/ir-demo"
