@@ -2,8 +2,6 @@
 // iterator types (as strings), the kind and non-default flags.
 #include "vector/VectorOps.h"
 
-#include "VectorInternal.h"
-
 #include "zolm/IR/OpImplementation.h"
 
 #include <array>
@@ -112,7 +110,8 @@ quarn::ParseResult ContractionOp::parse(OpAsmParser &parser, OperationState &sta
   quarn::SmallVector<OpAsmParser::UnresolvedOperand, 2> masks;
   if (quarn::succeeded(parser.parseOptionalComma()) && parser.parseOperandList(masks))
     return quarn::failure();
-  if (detail::parseOptionalAttrDictChecked<ContractionOp>(parser, state)) return quarn::failure();
+  // Checked below, once the leading entries have joined it.
+  if (parser.parseOptionalAttrDict(state.attributes)) return quarn::failure();
 
   if (parser.parseColon()) return quarn::failure();
   SMLoc typesLoc = parser.getCurrentLocation();
@@ -128,8 +127,10 @@ quarn::ParseResult ContractionOp::parse(OpAsmParser &parser, OperationState &sta
     return quarn::failure();
   state.addTypes(resultType);
 
-  NamedAttrList leading(traits);
-  auto iteratorTypes = quarn::dyn_cast_or_null<ArrayAttr>(leading.get("iterator_types"));
+  // The leading entries join the trailing ones; a name given in both takes the leading value.
+  NamedAttrList &attrs = state.attributes;
+  for (const NamedAttribute &attr : traits.getValue()) attrs.set(attr.getName(), attr.getValue());
+  auto iteratorTypes = quarn::dyn_cast_or_null<ArrayAttr>(attrs.get("iterator_types"));
   if (!iteratorTypes)
     return parser.emitError(loc) << "expected " << StringAttr::get(ctx, "iterator_types")
                                  << " array attribute";
@@ -145,17 +146,15 @@ quarn::ParseResult ContractionOp::parse(OpAsmParser &parser, OperationState &sta
     if (!type) return parser.emitError(loc) << "unexpected iterator_type (" << keyword.getValue() << ")";
     iterators.push_back(IteratorTypeAttr::get(ctx, *type));
   }
-  leading.set("iterator_types", ArrayAttr::get(ctx, iterators));
-  if (!leading.get("kind") && !state.attributes.get("kind"))
-    leading.set("kind", CombiningKindAttr::get(ctx, CombiningKind::Add));
+  attrs.set("iterator_types", ArrayAttr::get(ctx, iterators));
+  if (!attrs.get("kind")) attrs.set("kind", CombiningKindAttr::get(ctx, CombiningKind::Add));
   // A property of the wrong kind would otherwise be dropped silently when the op is created.
   auto emitError = [&]() -> InFlightDiagnostic {
     InFlightDiagnostic diag = parser.emitError(loc);
     diag << "'" << state.name.getStringRef() << "' op ";
     return diag;
   };
-  if (quarn::failed(verifyInherentAttrs(state.name, leading, emitError))) return quarn::failure();
-  state.attributes.append(leading.getAttrs());
+  if (quarn::failed(verifyInherentAttrs(state.name, attrs, emitError))) return quarn::failure();
 
   if (masks.empty()) return quarn::success();
   if (masks.size() != 2)

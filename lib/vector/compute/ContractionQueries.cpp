@@ -65,6 +65,8 @@ DimPairList ContractionOp::getBatchDimMap() const {
 }
 
 VectorType ContractionOp::getExpectedMaskType() const {
+  // vector.mask asks before the op's own checks have run.
+  if (getOperation()->getNumOperands() < 2) return {};
   quarn::SmallVector<AffineMap, 4> maps = getIndexingMapsArray();
   auto lhsType = quarn::dyn_cast<VectorType>(getLhs().getType());
   auto rhsType = quarn::dyn_cast<VectorType>(getRhs().getType());

@@ -112,8 +112,10 @@ quarn::LogicalResult MultiDimReductionOp::verify() const {
   return quarn::success();
 }
 
-// vector.mask asks before the op's own checks have run, so a source of another kind gives no type.
+// vector.mask asks before the op's own checks have run, so a missing source, or one of another kind,
+// gives no type.
 Type MultiDimReductionOp::getExpectedMaskType() const {
+  if (getOperation()->getNumOperands() == 0) return Type();
   auto type = quarn::dyn_cast<VectorType>(getSource().getType());
   if (!type) return Type();
   return VectorType::get(type.getShape(), IntegerType::get(getContext(), 1), type.getScalableDims());

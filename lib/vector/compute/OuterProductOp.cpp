@@ -82,8 +82,10 @@ quarn::LogicalResult OuterProductOp::verify() const {
   return quarn::success();
 }
 
-// vector.mask asks before the op's own checks have run, so a result of another kind gives no type.
+// vector.mask asks before the op's own checks have run, so a missing result, or one of another kind,
+// gives no type.
 Type OuterProductOp::getExpectedMaskType() const {
+  if (getOperation()->getNumResults() == 0) return Type();
   auto type = quarn::dyn_cast<VectorType>(getOperation()->getResult(0).getType());
   if (!type) return Type();
   return VectorType::get(type.getShape(), IntegerType::get(getContext(), 1), type.getScalableDims());

@@ -77,8 +77,10 @@ quarn::LogicalResult ReductionOp::verify() const {
   return quarn::success();
 }
 
-// vector.mask asks before the op's own checks have run, so an operand of another kind gives no type.
+// vector.mask asks before the op's own checks have run, so a missing operand, or one of another kind,
+// gives no type.
 Type ReductionOp::getExpectedMaskType() const {
+  if (getOperation()->getNumOperands() == 0) return Type();
   auto type = quarn::dyn_cast<VectorType>(getVector().getType());
   if (!type) return Type();
   return VectorType::get(type.getShape(), IntegerType::get(getContext(), 1), type.getScalableDims());
