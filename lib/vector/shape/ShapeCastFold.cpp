@@ -108,14 +108,21 @@ struct ShapeCastBroadcastFolder : public OpRewritePattern<ShapeCastOp> {
         quarn::ArrayRef<int64_t> sourceShape = sourceType.getShape();
         quarn::ArrayRef<int64_t> resultShape = resultType.getShape();
         quarn::ArrayRef<int64_t> broadcastShape = broadcast.getResultVectorType().getShape();
+        // Each run of consecutive unit dimensions of x repeats the block inside it; the element order
+        // is kept only when every run repeats it as often in both shapes. One product over all unit
+        // dimensions would accept runs that trade repeats (x : 1x2x1 broadcast to 3x2x4, cast to
+        // 4x2x3), whose elements land elsewhere.
         size_t s = sourceShape.size();
         int64_t resultExtent = 1, broadcastExtent = 1;
-        for (size_t i = 0; i < s; ++i) {
-          if (sourceShape[i] != 1) continue;
-          resultExtent *= resultShape[resultShape.size() - s + i];
-          broadcastExtent *= broadcastShape[broadcastShape.size() - s + i];
+        for (size_t i = 0; i <= s; ++i) {
+          if (i < s && sourceShape[i] == 1) {
+            resultExtent *= resultShape[resultShape.size() - s + i];
+            broadcastExtent *= broadcastShape[broadcastShape.size() - s + i];
+            continue;
+          }
+          if (resultExtent != broadcastExtent) return quarn::failure();
+          resultExtent = broadcastExtent = 1;
         }
-        if (resultExtent != broadcastExtent) return quarn::failure();
       }
     }
     rewriter.replaceOpWithNewOp<BroadcastOp>(op.getOperation(), Type(resultType), broadcastSource);

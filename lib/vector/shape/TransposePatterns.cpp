@@ -11,19 +11,6 @@ namespace vector {
 
 namespace {
 
-/// Whether result dimension i carries the scalable flag of operand dimension permutation[i]. The verifier
-/// compares sizes only; a transpose that moves the flags otherwise would hand the producer's kind a
-/// type it cannot take, so the patterns that rebuild the producer decline it.
-static bool movesScalableFlags(TransposeOp op) {
-  quarn::ArrayRef<bool> source = op.getSourceVectorType().getScalableDims();
-  quarn::ArrayRef<bool> result = op.getResultVectorType().getScalableDims();
-  quarn::ArrayRef<int64_t> permutation = op.getPermutation();
-  if (permutation.size() != result.size()) return false;
-  for (size_t i = 0; i < permutation.size(); ++i)
-    if (result[i] != source[size_t(permutation[i])]) return false;
-  return true;
-}
-
 /// transpose(constant_mask [a, b]) -> constant_mask [b, a], and create_mask likewise.
 struct FoldTransposeCreateMask : public OpRewritePattern<TransposeOp> {
   using OpRewritePattern<TransposeOp>::OpRewritePattern;
@@ -36,15 +23,21 @@ struct FoldTransposeCreateMask : public OpRewritePattern<TransposeOp> {
     quarn::ArrayRef<int64_t> permutation = op.getPermutation();
     // A 0-D mask has one bound but the permutation none; the fold removes such a transpose.
     size_t numBounds = createMask ? createMask->getNumOperands() : constantMask.getMaskDimSizes().size();
-    if (numBounds != permutation.size() || !movesScalableFlags(op)) return quarn::failure();
-    Type resultType = op.getResultVectorType();
+    if (numBounds != permutation.size()) return quarn::failure();
+    VectorType resultType = op.getResultVectorType();
 
     if (constantMask) {
       quarn::ArrayRef<int64_t> sizes = constantMask.getMaskDimSizes();
       quarn::SmallVector<int64_t, 4> newSizes;
       newSizes.reserve(sizes.size());
       for (int64_t dim : permutation) newSizes.push_back(sizes[size_t(dim)]);
-      rewriter.replaceOpWithNewOp<ConstantMaskOp>(op.getOperation(), resultType,
+      // The verifier compares sizes only, so a transpose may leave a scalable flag where the bound it
+      // moves there is partial, which a constant_mask cannot hold.
+      quarn::ArrayRef<bool> scalable = resultType.getScalableDims();
+      for (size_t i = 0; i < newSizes.size(); ++i)
+        if (scalable[i] && newSizes[i] != 0 && newSizes[i] != resultType.getDimSize(unsigned(i)))
+          return quarn::failure();
+      rewriter.replaceOpWithNewOp<ConstantMaskOp>(op.getOperation(), Type(resultType),
                                                   quarn::ArrayRef<int64_t>(newSizes));
       return quarn::success();
     }
@@ -52,7 +45,8 @@ struct FoldTransposeCreateMask : public OpRewritePattern<TransposeOp> {
     quarn::SmallVector<Value, 4> newBounds;
     newBounds.reserve(bounds.size());
     for (int64_t dim : permutation) newBounds.push_back(bounds[size_t(dim)]);
-    rewriter.replaceOpWithNewOp<CreateMaskOp>(op.getOperation(), resultType, ValueRange(newBounds));
+    rewriter.replaceOpWithNewOp<CreateMaskOp>(op.getOperation(), Type(resultType),
+                                              ValueRange(newBounds));
     return quarn::success();
   }
 };
@@ -63,8 +57,11 @@ struct FoldTransposeShapeCast : public OpRewritePattern<TransposeOp> {
 
   quarn::LogicalResult matchAndRewrite(TransposeOp op, PatternRewriter &rewriter) const override {
     auto shapeCast = op.getVector().getDefiningOp<ShapeCastOp>();
-    if (!shapeCast || !keepsNonUnitDimOrder(op.getPermutation(), op.getSourceVectorType()) ||
-        !movesScalableFlags(op))
+    if (!shapeCast || !keepsNonUnitDimOrder(op.getPermutation(), op.getSourceVectorType()))
+      return quarn::failure();
+    // A transpose may drop or add scalable flags; a cast to such a type would not verify.
+    if (shapeCast.getSourceVectorType().getNumScalableDims() !=
+        op.getResultVectorType().getNumScalableDims())
       return quarn::failure();
     rewriter.replaceOpWithNewOp<ShapeCastOp>(op.getOperation(), Type(op.getResultVectorType()),
                                              shapeCast.getSource());
@@ -112,9 +109,10 @@ struct FoldTransposeFromElements : public OpRewritePattern<TransposeOp> {
 
   quarn::LogicalResult matchAndRewrite(TransposeOp op, PatternRewriter &rewriter) const override {
     auto fromElements = op.getVector().getDefiningOp<FromElementsOp>();
-    if (!fromElements || !movesScalableFlags(op)) return quarn::failure();
-    VectorType sourceType = op.getSourceVectorType();
     VectorType resultType = op.getResultVectorType();
+    // A transpose may add scalable flags, which its verifier does not compare; from_elements has none.
+    if (!fromElements || resultType.isScalable()) return quarn::failure();
+    VectorType sourceType = op.getSourceVectorType();
     quarn::ArrayRef<int64_t> permutation = op.getPermutation();
     OperandRange elements = fromElements->getOperands();
     size_t rank = permutation.size();
