@@ -144,7 +144,10 @@ MemorySpaceCastBubbleResult GatherOp::bubbleDownCasts(OpBuilder &) const {
 UnrollShape GatherOp::getShapeForUnroll() const { return sizesOf(getVectorType()); }
 
 Type GatherOp::getExpectedMaskType() const {
-  VectorType indexType = getIndexVectorType();
+  // Asked by an enclosing vector.mask before this op is verified: a malformed op has no mask type.
+  if (getOperation()->getNumOperands() < 4) return Type();
+  auto indexType = quarn::dyn_cast<VectorType>(getIndices().getType());
+  if (!indexType) return Type();
   return VectorType::get(indexType.getShape(), IntegerType::get(getContext(), 1),
                          indexType.getScalableDims());
 }

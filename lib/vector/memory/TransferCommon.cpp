@@ -262,6 +262,15 @@ bool allZeroConstants(ValueRange indices) {
   });
 }
 
+bool segmentsFitOperands(Operation *op, quarn::ArrayRef<int32_t> sizes) {
+  int64_t total = 0;
+  for (int32_t size : sizes) {
+    if (size < 0) return false;
+    total += size;
+  }
+  return total == int64_t(op->getNumOperands());
+}
+
 bool hasMemRefOperand(Operation *op) {
   return quarn::any_of(op->getOperandTypes(), [](Type type) { return quarn::isa<BaseMemRefType>(type); });
 }

@@ -12,7 +12,8 @@ namespace {
 /// A write of a whole tensor that a read took unchanged from another tensor of the same type stores that
 /// tensor: the read's base.
 Value foldReadInitWrite(TransferWriteOp write) {
-  if (write.getTransferRank() == 0) return Value();
+  // Under vector.mask only some lanes are written; the rest of the tensor is not the read's.
+  if (write.getTransferRank() == 0 || write.isMasked()) return Value();
   auto tensorType = quarn::dyn_cast<RankedTensorType>(write.getBase().getType());
   if (!tensorType) return Value();
   auto read = write.getVector().getDefiningOp<TransferReadOp>();
@@ -44,7 +45,8 @@ Value foldWriteOfReadAtSamePlace(TransferWriteOp write) {
 
 OpFoldResult TransferReadOp::fold(FoldAdaptor) const {
   // Walk back through tensor writes that cannot overlap this read to one that stored exactly its value.
-  if (quarn::isa<RankedTensorType>(getBase().getType())) {
+  // Under vector.mask the lanes the mask clears are not the stored ones.
+  if (quarn::isa<RankedTensorType>(getBase().getType()) && !isMasked()) {
     Value current = getBase();
     while (auto write = current.getDefiningOp<TransferWriteOp>()) {
       if (checkSameValueRAW(write, *this)) return write.getVector();

@@ -41,8 +41,9 @@ struct TransferReadAfterWriteToBroadcast : public OpRewritePattern<TransferReadO
   using OpRewritePattern<TransferReadOp>::OpRewritePattern;
 
   quarn::LogicalResult matchAndRewrite(TransferReadOp read, PatternRewriter &rewriter) const override {
+    // Under vector.mask the lanes the mask clears are not the stored ones.
     auto write = read.getBase().getDefiningOp<TransferWriteOp>();
-    if (!write) return quarn::failure();
+    if (!write || read.isMasked()) return quarn::failure();
     if (!detail::hasPureTensorSemantics(read) || !detail::hasPureTensorSemantics(write))
       return quarn::failure();
     if (read.getMask() || write.getMask()) return quarn::failure();
@@ -99,7 +100,9 @@ struct FoldWaw : public OpRewritePattern<TransferWriteOp> {
   using OpRewritePattern<TransferWriteOp>::OpRewritePattern;
 
   quarn::LogicalResult matchAndRewrite(TransferWriteOp write, PatternRewriter &rewriter) const override {
-    if (!quarn::isa<RankedTensorType>(write.getBase().getType())) return quarn::failure();
+    // Under vector.mask the later write keeps some lanes of the earlier one.
+    if (!quarn::isa<RankedTensorType>(write.getBase().getType()) || write.isMasked())
+      return quarn::failure();
     auto defining = write.getBase().getDefiningOp<TransferWriteOp>();
     if (!defining) return quarn::failure();
     TransferWriteOp toModify = write;
@@ -153,8 +156,9 @@ struct SwapExtractSliceOfTransferWrite : public OpRewritePattern<tensor::InsertS
         return rewriter.notifyMatchFailure(insert, "InsertSliceOp and ExtractSliceOp sizes differ");
     VectorType vectorType = write.getVectorType();
     quarn::ArrayRef<int64_t> baseShape = quarn::cast<ShapedType>(write.getBase().getType()).getShape();
-    // A scalable vector covers a run-time number of elements, so it is not known to cover the tensor.
-    if (write.getMask() || vectorType.isScalable() ||
+    // A scalable dimension holds at least its recorded size, so it still covers the tensor; lanes past
+    // the new slice are dropped by its all-false flags.
+    if (write.getMask() ||
         quarn::ArrayRef<int64_t>(applyPermutationMap(write.getPermutationMap(), baseShape)) !=
             vectorType.getShape())
       return rewriter.notifyMatchFailure(insert, "TransferWriteOp may not write the full tensor.");

@@ -174,7 +174,11 @@ void TransferReadOp::updateStartingPosition(RewriterBase &rewriter, Value newBas
 }
 
 Type TransferReadOp::getExpectedMaskType() const {
-  return inferTransferOpMaskType(getVectorType(), getPermutationMap());
+  // Asked by an enclosing vector.mask before this op is verified: a malformed op has no mask type.
+  Operation *op = getOperation();
+  if (op->getNumResults() != 1) return Type();
+  return inferTransferOpMaskType(quarn::dyn_cast<VectorType>(op->getResult(0).getType()),
+                                 getPermutationMap());
 }
 
 std::optional<quarn::SmallVector<int64_t, 4>> TransferReadOp::getShapeForUnroll() const {

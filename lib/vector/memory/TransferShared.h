@@ -74,6 +74,10 @@ inline bool sameIndices(ValueRange a, ValueRange b) {
 /// Every index is the constant 0.
 bool allZeroConstants(ValueRange indices);
 
+/// Whether the recorded group sizes are non-negative and add up to the operands. An enclosing
+/// vector.mask asks for the mask type before the op's own checks have run.
+bool segmentsFitOperands(Operation *op, quarn::ArrayRef<int32_t> sizes);
+
 /// Whether some operand has a memref type (ranked or not), and whether some has a tensor type.
 bool hasMemRefOperand(Operation *op);
 bool hasTensorOperand(Operation *op);

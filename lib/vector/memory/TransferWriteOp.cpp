@@ -168,7 +168,11 @@ void TransferWriteOp::updateStartingPosition(RewriterBase &rewriter, Value newBa
 }
 
 Type TransferWriteOp::getExpectedMaskType() const {
-  return inferTransferOpMaskType(getVectorType(), getPermutationMap());
+  // Asked by an enclosing vector.mask before this op is verified: a malformed op has no mask type.
+  if (!detail::segmentsFitOperands(getOperation(), getOperandSegmentSizes())) return Type();
+  Value vector = getValueToStore();
+  if (!vector) return Type();
+  return inferTransferOpMaskType(quarn::dyn_cast<VectorType>(vector.getType()), getPermutationMap());
 }
 
 std::optional<quarn::SmallVector<int64_t, 4>> TransferWriteOp::getShapeForUnroll() const {
