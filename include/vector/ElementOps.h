@@ -274,7 +274,7 @@ public:
   static quarn::ParseResult parse(OpAsmParser &parser, OperationState &state);
   void print(OpAsmPrinter &printer) const;
   void getEffects(ElementEffectList &) const {}
-  /// [0, n - 1] for a fixed length n; nothing for a scalable one.
+  /// [0, n - 1] for a fixed length n > 0; nothing for a scalable or empty one.
   void inferResultRanges(quarn::ArrayRef<ConstantIntRanges> argRanges,
                          SetIntRangeFn setResultRange) const;
 };

@@ -11,6 +11,21 @@ namespace extract_detail {
 
 namespace {
 
+/// Whether the insert writes exactly the sub-vector its position selects. Verification compares only
+/// ranks, so a vector value of other sizes (or scalable flags) than dest's trailing ones is possible;
+/// reading through such an insert would give a value of another type.
+bool writesWholeSubVector(InsertOp insert) {
+  auto valueType = quarn::dyn_cast<VectorType>(insert.getValueToStoreType());
+  if (!valueType) return true;
+  VectorType destType = insert.getDestVectorType();
+  size_t numEntries = insert.getStaticPosition().size();
+  if (numEntries > size_t(destType.getRank())) return false;
+  quarn::ArrayRef<bool> scalable = destType.getScalableDims();
+  return valueType == VectorType::get(destType.getShape().drop_front(numEntries),
+                                      destType.getElementType(),
+                                      scalable.empty() ? scalable : scalable.drop_front(numEntries));
+}
+
 /// The extract's position padded to the full source rank with negative sentinels (-1, -2, ...), one per
 /// dimension that the extract keeps, so that permutations can be followed.
 class ExtractFromInsertTransposeChainState {
@@ -86,6 +101,7 @@ Value ExtractFromInsertTransposeChainState::fold() {
     }
     auto insert = quarn::dyn_cast<InsertOp>(producer);
     if (!insert) break;
+    if (!writesWholeSubVector(insert)) return {};
     quarn::ArrayRef<int64_t> insertPosition = insert.getStaticPosition();
     // A poison (-1) entry would pass for a sentinel, so such an insert is only an overlap below.
     bool comparable = !insert.hasDynamicPosition() &&

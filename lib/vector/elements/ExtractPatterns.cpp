@@ -159,10 +159,15 @@ struct FoldExtractFromInsertUnitDim : public OpRewritePattern<ExtractOp> {
       if (sourceType.getDimSize(unsigned(i)) != 1 || isScalableDim(sourceType, i)) return quarn::failure();
     Value inserted = insert.getValueToStore();
     Type resultType = op.getResult().getType();
-    if (quarn::isa<VectorType>(inserted.getType()))
+    auto resultVectorType = quarn::dyn_cast<VectorType>(resultType);
+    if (!resultVectorType) return quarn::failure();
+    if (auto insertedType = quarn::dyn_cast<VectorType>(inserted.getType())) {
+      // Verification does not compare the inserted sizes with dest's trailing ones.
+      if (!canShapeCast(insertedType, resultVectorType)) return quarn::failure();
       rewriter.replaceOpWithNewOp<ShapeCastOp>(op.getOperation(), resultType, inserted);
-    else
+    } else {
       rewriter.replaceOpWithNewOp<BroadcastOp>(op.getOperation(), resultType, inserted);
+    }
     return quarn::success();
   }
 };

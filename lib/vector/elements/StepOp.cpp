@@ -14,8 +14,9 @@ void StepOp::build(OpBuilder &, OperationState &state, TypeRange resultTypes) {
 
 void StepOp::inferResultRanges(quarn::ArrayRef<ConstantIntRanges>, SetIntRangeFn setResultRange) const {
   VectorType type = getType();
-  // A scalable length is unknown until run time.
-  if (type.isScalable()) return;
+  // A scalable length is unknown until run time; an empty step has no value to bound, and [0, -1]
+  // would be a malformed range.
+  if (type.isScalable() || type.getDimSize(0) == 0) return;
   unsigned width = ConstantIntRanges::getStorageBitwidth(type);
   quarn::APInt zero(width, 0);
   quarn::APInt last(width, uint64_t(type.getDimSize(0) - 1));
