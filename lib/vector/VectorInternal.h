@@ -10,6 +10,8 @@
 #include "quarn/LogicalResult.h"
 #include "quarn/StringRef.h"
 
+#include <cstdint>
+
 namespace zolm {
 namespace vector {
 namespace detail {
@@ -32,6 +34,27 @@ quarn::ParseResult parseOptionalAttrDictChecked(OpAsmParser &parser, OperationSt
   };
   return quarn::ParseResult(OpT::verifyInherentAttrs(state.name, state.attributes, emitError));
 }
+
+/// Stops walks along def chains (an insert's dest, a write's base, ...) that loop. In a region with SSA
+/// dominance such a chain always ends, but a graph region can close it into a cycle. Brent's method spots
+/// one without memory: call `revisits` with each op of the walk; it answers true once the walk is back at
+/// an op it passed, within about twice the cycle's length.
+class ChainCycleGuard {
+public:
+  bool revisits(const Operation *op) {
+    if (op == saved) return true;
+    if (++steps == limit) {
+      saved = op;
+      steps = 0;
+      limit *= 2;
+    }
+    return false;
+  }
+
+private:
+  const Operation *saved = nullptr;
+  uint64_t steps = 0, limit = 1;
+};
 
 /// `%source attr-dict : source-type to result-type`: the syntax of the casts that take one operand and
 /// give one result (shape_cast, bitcast, type_cast). Types of another kind than TypeT are reported.

@@ -2,6 +2,7 @@
 // the inserted value when the positions match, looks past inserts at disjoint positions, and reads a
 // sub-vector of an inserted value when an insert covers a prefix of its position.
 #include "ExtractFoldSteps.h"
+#include "VectorInternal.h"
 
 #include <algorithm>
 
@@ -88,7 +89,9 @@ Value ExtractFromInsertTransposeChainState::tryToFoldExtractOpInPlace(Value sour
 Value ExtractFromInsertTransposeChainState::fold() {
   if (extractOp.hasDynamicPosition()) return {};
   Value value = extractOp.getSource();
+  detail::ChainCycleGuard guard;
   while (Operation *producer = value.getDefiningOp()) {
+    if (guard.revisits(producer)) return {};
     if (auto transpose = quarn::dyn_cast<TransposeOp>(producer)) {
       // Result dimension i is source dimension permutation[i].
       quarn::ArrayRef<int64_t> permutation = transpose.getPermutation();

@@ -1,6 +1,7 @@
 // vector.extract folding through the shuffle, shape_cast, strided-slice and from_elements ops that
 // produce its source. All of them need a fully static position.
 #include "ExtractFoldSteps.h"
+#include "VectorInternal.h"
 
 #include "zolm/Dialect/Utils/IndexingUtils.h"
 
@@ -107,7 +108,9 @@ Value foldExtractStridedOpFromInsertChain(ExtractOp op) {
   if (!insert || hasZeroDimVectors(insert)) return {};
   int64_t destinationRank = getDestinationRank(op);
   quarn::ArrayRef<int64_t> position = op.getStaticPosition();
+  detail::ChainCycleGuard guard;
   while (insert) {
+    if (guard.revisits(insert)) return {};
     VectorType insertedType = insert.getSourceVectorType();
     VectorType destType = insert.getDestVectorType();
     int64_t insertedRank = insertedType.getRank();

@@ -49,7 +49,8 @@ bool foldConstantDynamicPositions(InsertOp op, quarn::ArrayRef<Attribute> dynami
 bool foldInsertOverInsert(InsertOp op) {
   auto inner = op.getDest().getDefiningOp<InsertOp>();
   if (!inner) return false;
-  if (op.getMixedPosition() != inner.getMixedPosition()) return false;
+  // In a graph region the inner insert can be this one: its dest is then already the inner dest.
+  if (inner.getDest() == op.getDest() || op.getMixedPosition() != inner.getMixedPosition()) return false;
   op->setOperand(1, inner.getDest());
   return true;
 }

@@ -1,5 +1,6 @@
 // The folds of vector.transfer_read (read-after-write forwarding, then the shared steps and tensor casts)
 // and of vector.transfer_write (writes that store back what a read took, then the shared steps).
+#include "VectorInternal.h"
 #include "memory/TransferShared.h"
 
 #include "zolm/Dialect/Tensor/TensorOps.h"
@@ -48,7 +49,9 @@ OpFoldResult TransferReadOp::fold(FoldAdaptor) const {
   // Under vector.mask the lanes the mask clears are not the stored ones.
   if (quarn::isa<RankedTensorType>(getBase().getType()) && !isMasked()) {
     Value current = getBase();
+    detail::ChainCycleGuard guard;
     while (auto write = current.getDefiningOp<TransferWriteOp>()) {
+      if (guard.revisits(write)) break;
       if (checkSameValueRAW(write, *this)) return write.getVector();
       if (!isDisjointTransferIndices(detail::asTransfer(write), detail::asTransfer(getOperation()), false)) break;
       current = write.getBase();

@@ -1,6 +1,7 @@
 // The canonicalization patterns of the transfer ops: a tensor read of what a write just stored becomes a
 // broadcast and transpose of the stored vector; a tensor write that a later write overwrites is bypassed;
 // a whole-tensor write sliced and inserted elsewhere is moved onto the insertion's destination slice.
+#include "VectorInternal.h"
 #include "memory/TransferShared.h"
 
 #include "zolm/Dialect/Tensor/TensorSliceOps.h"
@@ -104,10 +105,13 @@ struct FoldWaw : public OpRewritePattern<TransferWriteOp> {
     if (!quarn::isa<RankedTensorType>(write.getBase().getType()) || write.isMasked())
       return quarn::failure();
     auto defining = write.getBase().getDefiningOp<TransferWriteOp>();
-    if (!defining) return quarn::failure();
+    // A write whose base is its own result (a graph region) has nothing earlier to drop.
+    if (!defining || defining == write) return quarn::failure();
     TransferWriteOp toModify = write;
     VectorTransferOpInterface writeTransfer = quarn::cast<VectorTransferOpInterface>(write.getOperation());
+    detail::ChainCycleGuard guard;
     while (true) {
+      if (guard.revisits(defining)) return quarn::failure();
       if (checkSameValueWAW(write, defining)) {
         rewriter.modifyOpInPlace(toModify, [&] { toModify.getBaseMutable().assign(defining.getBase()); });
         return quarn::success();

@@ -2,6 +2,8 @@
 // vector.insert_strided_slice, and constant sources.
 #include "vector/VectorOps.h"
 
+#include "VectorInternal.h"
+
 #include "shape/StridedSliceInternal.h"
 
 #include "zolm/IR/DenseElementsAttr.h"
@@ -24,7 +26,9 @@ quarn::LogicalResult foldThroughInsertChain(ExtractStridedSliceOp op) {
   // Unverified lists of unequal lengths are left alone.
   if (sizes.size() < k || strides.size() < k) return quarn::failure();
 
+  detail::ChainCycleGuard guard;
   while (insert) {
+    if (guard.revisits(insert)) return quarn::failure();
     VectorType insertedType = insert.getSourceVectorType();
     if (insertedType.getRank() != rank) return quarn::failure();
     quarn::SmallVector<int64_t, 4> insertOffsets = detail::getI64Values(insert.getOffsets());

@@ -31,8 +31,8 @@ struct ModuleOpProperties {
 class ModuleOp
     : public Op<ModuleOp, OpTrait::OneRegion, OpTrait::ZeroResults, OpTrait::ZeroSuccessors,
                 OpTrait::ZeroOperands, OpTrait::NoRegionArguments, OpTrait::NoTerminator,
-                OpTrait::SingleBlock, OpTrait::IsolatedFromAbove, OpTrait::OpInvariants,
-                OpAsmOpInterface::Trait> {
+                OpTrait::HasOnlyGraphRegion, OpTrait::SingleBlock, OpTrait::IsolatedFromAbove,
+                OpTrait::OpInvariants, OpAsmOpInterface::Trait> {
 public:
   using Op::Op;
   using Op::build;

@@ -299,6 +299,11 @@ public:
 /// The blocks of the op's regions need not end in a terminator.
 template <typename ConcreteType> class NoTerminator : public TraitBase<ConcreteType, NoTerminator> {};
 
+/// The op's regions are graph regions: their ops may use values defined later in the same block, so the
+/// verifier does not check that a definition comes before its uses there.
+template <typename ConcreteType>
+class HasOnlyGraphRegion : public TraitBase<ConcreteType, HasOnlyGraphRegion> {};
+
 /// Ops inside the op's regions use no value defined outside them.
 template <typename ConcreteType>
 class IsolatedFromAbove : public TraitBase<ConcreteType, IsolatedFromAbove> {

@@ -32,10 +32,68 @@ quarn::LogicalResult verifyBlockTerminators(Operation *op) {
   return quarn::success();
 }
 
+/// Whether the ops of `block` must follow the definitions they use: blocks of registered ops without
+/// graph regions. What an unregistered op's regions mean is unknown, so they are left unchecked.
+bool hasSSAOrder(Block *block) {
+  Operation *parent = block->getParentOp();
+  return parent && parent->isRegistered() && !parent->hasTrait<OpTrait::HasOnlyGraphRegion>();
+}
+
+/// The top of the tree that holds `block`: its outermost op, or the outermost block when no op holds it.
+const void *rootOf(Block *block) {
+  for (;;) {
+    Operation *parent = block->getParentOp();
+    if (!parent) return block;
+    if (!parent->getBlock()) return parent;
+    block = parent->getBlock();
+  }
+}
+
+/// Each operand is defined in a block that holds the op (or an ancestor of it), and before it there when
+/// that block is ordered. Uses in another block of the defining region are accepted: without branch ops
+/// in these dialects there is no control flow to follow. The walk up is as deep as the op is nested
+/// below the definition, so most operands cost one step.
+quarn::LogicalResult verifyOperandDominance(Operation *op) {
+  for (OpOperand &operand : op->getOpOperands()) {
+    Value value = operand.get();
+    Operation *defOp = value.getDefiningOp();
+    Block *defBlock = defOp ? defOp->getBlock() : quarn::cast<BlockArgument>(value).getOwner();
+    // A detached producer has no place to be ordered against.
+    if (!defBlock) continue;
+    Region *defRegion = defBlock->getParent();
+    Operation *user = op;
+    Block *block = user->getBlock();
+    while (block && block != defBlock && block->getParent() != defRegion) {
+      user = block->getParentOp();
+      block = user ? user->getBlock() : nullptr;
+    }
+    bool dominates;
+    if (!block) {
+      // The walk reached the top without meeting the definition's region: an escape from a region of
+      // the same tree, or a value of another tree (IR under construction), which is left alone.
+      dominates = rootOf(defBlock) != (op->getBlock() ? rootOf(op->getBlock()) : op);
+    } else if (block != defBlock) {
+      dominates = true;
+    } else {
+      dominates = !defOp || !hasSSAOrder(defBlock) || (defOp != user && defOp->isBeforeInBlock(user));
+    }
+    if (!dominates) {
+      InFlightDiagnostic diag = op->emitOpError()
+                                << "operand #" << operand.getOperandNumber()
+                                << " does not dominate this use";
+      diag.attachNote(defOp ? defOp->getLoc() : quarn::cast<BlockArgument>(value).getLoc())
+          << "operand defined here";
+      return quarn::failure();
+    }
+  }
+  return quarn::success();
+}
+
 quarn::LogicalResult verifyOperation(Operation *op) {
   OperationName::Impl *impl = op->getName().getImpl();
   const bool registered = op->isRegistered();
   if (registered && quarn::failed(impl->verifyInvariants(op))) return quarn::failure();
+  if (op->getNumOperands() && quarn::failed(verifyOperandDominance(op))) return quarn::failure();
 
   for (Region &region : op->getRegions())
     for (Block &block : region)
