@@ -45,6 +45,8 @@ run_fuzzer() {
 }
 
 run_fuzzer zolm-parse-fuzzer "$seeds"
+# Canonicalization of whatever parses and verifies must verify again.
+run_fuzzer zolm-canonicalize-fuzzer "$seeds"
 
 # The bytecode reader, seeded with the bytecode of every IR test case that round-trips.
 rm -rf "$build/fuzz-seeds/bytecode"
