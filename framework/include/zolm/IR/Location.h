@@ -169,6 +169,13 @@ struct FileLineColLocStorage : public AttributeStorage {
   bool operator==(const KeyTy &key) const {
     return key == KeyTy(filename, line, column);
   }
+  /// The locations of one file hash to neighbouring values in line order: a
+  /// parser creates one per op, line after line, and so probes the uniquer's
+  /// table sequentially instead of missing the cache at every op.
+  static quarn::hash_code hashKey(const KeyTy &key) {
+    return uint64_t(quarn::hash_value(std::get<0>(key))) + 2 * uint64_t(std::get<1>(key)) +
+           uint64_t(std::get<2>(key));
+  }
   static FileLineColLocStorage *construct(StorageUniquer::StorageAllocator &allocator,
                                           const KeyTy &key);
   const void *filename;

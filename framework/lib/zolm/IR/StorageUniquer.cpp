@@ -146,23 +146,24 @@ struct Shard {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
     if (!current || (size + 1) * 2 > current->mask + 1) {
       auto grown = std::make_unique<OwnedTable>(current ? 2 * (current->mask + 1) : 64);
+      // The slots carry the hashes: moving them touches no entry.
       if (current)
         for (size_t i = 0; i <= current->mask; ++i)
           if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
-            place(grown->table, old);
-      place(grown->table, entry);
+            place(grown->table, current->slots[i].hash.load(std::memory_order_relaxed), old);
+      place(grown->table, entry->hash, entry);
       head.table.store(&grown->table, std::memory_order_release);
       tables.push_back(std::move(grown));
     } else {
-      place(*current, entry);
+      place(*current, entry->hash, entry);
     }
     ++size;
   }
 
-  static void place(const UniquerTable &t, const UniquedEntry *entry) {
-    size_t i = detail::uniquerSlotIndex(entry->hash, t.mask);
+  static void place(const UniquerTable &t, uint64_t hash, const UniquedEntry *entry) {
+    size_t i = detail::uniquerSlotIndex(hash, t.mask);
     while (t.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
-    t.slots[i].hash.store(entry->hash, std::memory_order_relaxed);
+    t.slots[i].hash.store(hash, std::memory_order_relaxed);
     t.slots[i].entry.store(entry, std::memory_order_release);
   }
 };
