@@ -191,8 +191,15 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
     if (!text.empty()) {
       auto it = state.dictionaries.find(text);
       if (it != state.dictionaries.end()) {
-        for (const NamedAttribute &entry : it->second)
-          attributes.append(entry);
+        ParserState::CachedDictionary &cached = it->second;
+        if (attributes.empty()) {
+          if (!cached.uniqued)
+            cached.uniqued = NamedAttrList(cached.entries).getDictionary(getContext());
+          attributes = NamedAttrList(cached.uniqued);
+        } else {
+          for (const NamedAttribute &entry : cached.entries)
+            attributes.append(entry);
+        }
         state.prevTokenEnd = text.end();
         resetToken(text.end());
         return success();
@@ -205,8 +212,9 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
   // Remember it only when the parse ended exactly at the scanned brace.
   if (!text.empty() && state.prevTokenEnd == text.end()) {
     quarn::ArrayRef<NamedAttribute> parsed = attributes.getAttrs().drop_front(before);
-    state.dictionaries.emplace(text,
-                               quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()));
+    state.dictionaries.emplace(
+        text, ParserState::CachedDictionary{
+                  quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()), {}});
   }
   return success();
 }

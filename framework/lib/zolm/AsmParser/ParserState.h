@@ -135,9 +135,13 @@ struct ParserState {
   absl::flat_hash_map<quarn::StringRef, Type, NameHash> simpleTypes;
   /// The entries of attribute dictionaries written on one line, by their
   /// text: ops repeat their dictionaries, and the text determines the
-  /// entries (aliases never change once defined).
-  absl::flat_hash_map<quarn::StringRef, quarn::SmallVector<NamedAttribute, 2>, NameHash>
-      dictionaries;
+  /// entries (aliases never change once defined). A dictionary seen twice
+  /// also keeps its uniqued form, handed to an empty list as it is.
+  struct CachedDictionary {
+    quarn::SmallVector<NamedAttribute, 2> entries;
+    DictionaryAttr uniqued;
+  };
+  absl::flat_hash_map<quarn::StringRef, CachedDictionary, NameHash> dictionaries;
 
   StringAttr getIdentifier(quarn::StringRef spelling) {
     auto [it, inserted] = identifiers.try_emplace(spelling);
