@@ -6,6 +6,7 @@
 
 #include "absl/container/flat_hash_set.h"
 
+#include <array>
 #include <string>
 
 using namespace zolm;
@@ -153,8 +154,19 @@ Attribute Parser::parseAttribute(Type type) {
 static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd) {
   constexpr size_t kMaxLength = 512;
   const char *end = std::min(bufferEnd, start + kMaxLength);
+  // Most characters matter only to the tokens: skip them by table.
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\n', '/', '"', '{', '}'})
+      table[c] = true;
+    return table;
+  }();
   unsigned depth = 0;
   for (const char *p = start; p < end; ++p) {
+    while (p < end && !kSpecial[static_cast<unsigned char>(*p)])
+      ++p;
+    if (p == end)
+      break;
     switch (*p) {
     case '\n':
       return StringRef();
