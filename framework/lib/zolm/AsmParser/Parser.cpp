@@ -54,7 +54,13 @@ ParseResult Parser::parseToken(Token::Kind kind, StringRef message) {
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
   if (!loc.isValid())
     return UnknownLoc::get(state.context);
+  bool first = state.lines.getNumLinesSeen() == 0;
   auto [line, column] = state.lines.getLineAndColumn(loc.getPointer());
+  // Ops usually start a line each: make room for a location per line at once.
+  if (first)
+    getContext()->getStorageUniquer().reserve<detail::FileLineColLocStorage>(
+        FileLineColLoc::getTypeID(), state.lines.getNumLinesSeen(),
+        detail::FileLineColLocStorage::KeyTy(state.sourceName.getAsOpaquePointer(), line, column));
   return FileLineColLoc::get(state.sourceName, line, column);
 }
 

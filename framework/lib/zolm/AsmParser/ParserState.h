@@ -97,6 +97,8 @@ public:
   explicit LineTable(quarn::StringRef buffer) : buffer(buffer) {}
 
   std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr);
+  /// The number of lines, once a query has built the table (else 0).
+  size_t getNumLinesSeen() const { return lineStarts.size(); }
 
 private:
   quarn::StringRef buffer;
