@@ -14,6 +14,8 @@ using namespace zolm::detail;
 
 std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
   if (lineStarts.empty()) {
+    // Counting first (a fast pass) spares the copies of a growing table.
+    lineStarts.reserve(size_t(std::count(buffer.begin(), buffer.end(), '\n')) + 1);
     lineStarts.push_back(0);
     const char *cur = buffer.begin();
     const char *end = buffer.end();
