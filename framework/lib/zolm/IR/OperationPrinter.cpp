@@ -24,6 +24,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -209,12 +210,15 @@ private:
 
   /// Names in numbering order, which is also the order in which the printer
   /// meets definitions: a lookup first tries the entry after the last one
-  /// found, then a small cache of recent values (most uses are near their
-  /// definitions), and only then the table, whose accesses miss the cache on
-  /// large IR.
+  /// found, then a small cache of recent values and the entries just before
+  /// (most uses are near their definitions), and only then the table, whose
+  /// accesses miss the cache on large IR. The table is built on the first
+  /// lookup that needs it: often none does.
   std::vector<std::pair<const void *, ValueName>> ordered;
-  absl::flat_hash_map<const void *, uint32_t, ValueAddressHash> names;
+  mutable absl::flat_hash_map<const void *, uint32_t, ValueAddressHash> names;
+  mutable bool namesBuilt = false;
   mutable size_t cursor = 0;
+  static constexpr size_t kNearby = 64;
   static constexpr size_t kRecent = 256;
   mutable std::array<std::pair<const void *, uint32_t>, kRecent> recent{};
   absl::flat_hash_map<const Block *, uint32_t> blockIDs;
@@ -250,7 +254,6 @@ bool isIdentifierChar(char c) {
 SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues) {
   (void)localScope;
   // Growing a table of a million names rehashes it twenty times.
-  names.reserve(expectedValues);
   ordered.reserve(expectedValues);
   Scope scope;
   numberOp(root, scope);
@@ -362,11 +365,8 @@ void SSANameState::numberRegion(Region &region, Scope &scope) {
 }
 
 void SSANameState::setName(const void *value, ValueName name) {
-  auto [it, inserted] = names.try_emplace(value, uint32_t(ordered.size()));
-  if (inserted)
-    ordered.emplace_back(value, name);
-  else
-    ordered[it->second].second = name;
+  // The walk numbers each value once.
+  ordered.emplace_back(value, name);
 }
 
 const ValueName *SSANameState::lookup(const void *value) const {
@@ -378,11 +378,26 @@ const ValueName *SSANameState::lookup(const void *value) const {
   } else if (memo.first == value) {
     return &ordered[memo.second].second;
   } else {
-    auto it = names.find(value);
-    if (it == names.end())
-      return nullptr;
-    index = it->second;
-    cursor = size_t(index) + 1;
+    size_t nearbyEnd = std::min(cursor, ordered.size());
+    size_t nearbyBegin = nearbyEnd > kNearby ? nearbyEnd - kNearby : 0;
+    size_t i = nearbyEnd;
+    while (i > nearbyBegin && ordered[i - 1].first != value)
+      --i;
+    if (i > nearbyBegin) {
+      index = uint32_t(i - 1);
+    } else {
+      if (!namesBuilt) {
+        names.reserve(ordered.size());
+        for (size_t k = 0; k < ordered.size(); ++k)
+          names.try_emplace(ordered[k].first, uint32_t(k));
+        namesBuilt = true;
+      }
+      auto it = names.find(value);
+      if (it == names.end())
+        return nullptr;
+      index = it->second;
+      cursor = size_t(index) + 1;
+    }
   }
   memo = {value, index};
   return &ordered[index].second;
