@@ -155,7 +155,7 @@ static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd)
   constexpr size_t kMaxLength = 512;
   const char *end = std::min(bufferEnd, start + kMaxLength);
   // Most characters matter only to the tokens: skip them by table.
-  static constexpr auto kSpecial = [] {
+  static constexpr auto kStructural = [] {
     std::array<bool, 256> table{};
     for (unsigned char c : {'\n', '/', '"', '{', '}'})
       table[c] = true;
@@ -163,7 +163,7 @@ static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd)
   }();
   unsigned depth = 0;
   for (const char *p = start; p < end; ++p) {
-    while (p < end && !kSpecial[static_cast<unsigned char>(*p)])
+    while (p < end && !kStructural[static_cast<unsigned char>(*p)])
       ++p;
     if (p == end)
       break;
