@@ -71,4 +71,19 @@ TEST(Printer, GenericFlagAndDebugInfo) {
                                          "}) : () -> () loc(\"p.zir\":1:1)");
 }
 
+TEST(Printer, FarUsesKeepTheirNames) {
+  // Uses far behind the last definition, in any order, and of a block argument.
+  std::string body;
+  for (int i = 0; i < 300; ++i)
+    body += "  %" + std::to_string(i) + " = \"test.d\"() : () -> i32\n";
+  body += "  \"test.u\"(%299, %0, %150, %7, %298) : (i32, i32, i32, i32, i32) -> ()\n";
+  body += "  \"test.r\"() ({\n  ^bb0(%arg0: i32):\n    \"test.u\"(%arg0, %3) : (i32, i32) -> ()\n  }) : () -> ()\n";
+  Parsed parsed(body);
+  ASSERT_TRUE(parsed.module);
+  std::string printed = print(parsed.module);
+  EXPECT_NE(printed.find("\"test.u\"(%299, %0, %150, %7, %298)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\"test.u\"(%arg0, %3)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("%150 = \"test.d\"()"), std::string::npos) << printed;
+}
+
 } // namespace

@@ -103,6 +103,17 @@ TEST(UniquingTest, UniquerRunsStorageDestructorsAndCopiesKeys) {
   EXPECT_EQ(CountedStorage::live, 0);
 }
 
+TEST(UniquingTest, ReserveKeepsStoredEntries) {
+  StorageUniquer uniquer;
+  TypeID kind = TypeID::get<CountedStorage>();
+  uniquer.registerParametricStorageType<CountedStorage>(kind);
+  std::vector<CountedStorage *> before;
+  for (int i = 0; i < 100; ++i) before.push_back(uniquer.get<CountedStorage>({}, kind, i));
+  uniquer.reserve<CountedStorage>(kind, 10000, 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(uniquer.get<CountedStorage>({}, kind, i), before[i]);
+  EXPECT_EQ(uniquer.getNumParametricStorages(), 100u);
+}
+
 TEST(UniquingTest, TypedAttrInterfaceAndExternalModels) {
   ZolmContext ctx;
   Type i32 = IntegerType::get(&ctx, 32);

@@ -18,6 +18,7 @@
 #include "quarn/Hashing.h"
 #include "quarn/StringRef.h"
 
+#include <cstdint>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -168,6 +169,16 @@ struct FileLineColLocStorage : public AttributeStorage {
       : filename(filename), line(line), column(column) {}
   bool operator==(const KeyTy &key) const {
     return key == KeyTy(filename, line, column);
+  }
+  /// The locations of one file hash to neighbouring values in line order: a
+  /// parser creates one per op, line after line, and so probes the uniquer's
+  /// table sequentially instead of missing the cache at every op.
+  static quarn::hash_code hashKey(const KeyTy &key) {
+    uint64_t file = uint64_t(reinterpret_cast<uintptr_t>(std::get<0>(key)));
+    file *= 0x9e3779b97f4a7c15ull;
+    file ^= file >> 29;
+    file *= 0xbf58476d1ce4e5b9ull;
+    return file + 2 * uint64_t(std::get<1>(key)) + uint64_t(std::get<2>(key));
   }
   static FileLineColLocStorage *construct(StorageUniquer::StorageAllocator &allocator,
                                           const KeyTy &key);

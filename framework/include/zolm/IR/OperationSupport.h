@@ -464,6 +464,12 @@ public:
     properties = &record;
     propertiesTypeID = TypeID::get<T>();
   }
+  /// Uses `record`, a record of the op's properties class (not owned; the
+  /// created op receives a copy); typed access does not see it.
+  void useRawProperties(OpaqueProperties record) {
+    releaseProperties();
+    properties = record.get();
+  }
   /// The record given to the state, or null.
   OpaqueProperties getRawProperties() const { return OpaqueProperties(properties); }
   TypeID getPropertiesTypeID() const { return propertiesTypeID; }

@@ -159,6 +159,16 @@ public:
         getParametricImpl(id, hashValue, isEqual, ctorFn, destructorFor<Storage>()));
   }
 
+  /// Makes room for `count` more storages of kind `id` with keys like the
+  /// one made from `args`. Kinds whose related keys hash near each other (the
+  /// locations of one file) fill one part of the table, which then grows
+  /// once instead of doubling all along.
+  template <typename Storage, typename... Args>
+  void reserve(TypeID id, size_t count, Args &&...args) {
+    const typename Storage::KeyTy key = getKey<Storage>(std::forward<Args>(args)...);
+    reserveImpl(mixKind(id, hashKey<Storage>(key)), count);
+  }
+
   /// Raw arena access for storage that is built outside `get`.
   StorageAllocator getAllocator();
 
@@ -213,6 +223,7 @@ private:
   }
 
   void registerParametricStorageTypeImpl(TypeID id);
+  void reserveImpl(uint64_t hashValue, size_t count);
   BaseStorage *getParametricImpl(TypeID id, uint64_t hashValue,
                                  quarn::function_ref<bool(const BaseStorage *)> isEqual,
                                  quarn::function_ref<BaseStorage *(StorageAllocator &)> ctorFn,

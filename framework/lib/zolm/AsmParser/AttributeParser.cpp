@@ -6,6 +6,7 @@
 
 #include "absl/container/flat_hash_set.h"
 
+#include <array>
 #include <string>
 
 using namespace zolm;
@@ -153,8 +154,19 @@ Attribute Parser::parseAttribute(Type type) {
 static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd) {
   constexpr size_t kMaxLength = 512;
   const char *end = std::min(bufferEnd, start + kMaxLength);
+  // Most characters matter only to the tokens: skip them by table.
+  static constexpr auto kStructural = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\n', '/', '"', '{', '}'})
+      table[c] = true;
+    return table;
+  }();
   unsigned depth = 0;
   for (const char *p = start; p < end; ++p) {
+    while (p < end && !kStructural[static_cast<unsigned char>(*p)])
+      ++p;
+    if (p == end)
+      break;
     switch (*p) {
     case '\n':
       return StringRef();
@@ -191,8 +203,15 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
     if (!text.empty()) {
       auto it = state.dictionaries.find(text);
       if (it != state.dictionaries.end()) {
-        for (const NamedAttribute &entry : it->second)
-          attributes.append(entry);
+        ParserState::CachedDictionary &cached = it->second;
+        if (attributes.empty()) {
+          if (!cached.uniqued)
+            cached.uniqued = NamedAttrList(cached.entries).getDictionary(getContext());
+          attributes = NamedAttrList(cached.uniqued);
+        } else {
+          for (const NamedAttribute &entry : cached.entries)
+            attributes.append(entry);
+        }
         state.prevTokenEnd = text.end();
         resetToken(text.end());
         return success();
@@ -205,8 +224,9 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
   // Remember it only when the parse ended exactly at the scanned brace.
   if (!text.empty() && state.prevTokenEnd == text.end()) {
     quarn::ArrayRef<NamedAttribute> parsed = attributes.getAttrs().drop_front(before);
-    state.dictionaries.emplace(text,
-                               quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()));
+    state.dictionaries.emplace(
+        text, ParserState::CachedDictionary{
+                  quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()), {}});
   }
   return success();
 }

@@ -115,10 +115,42 @@ public:
   StringRef getDefaultDialect() const { return defaultDialects.back(); }
 
 private:
+  /// A properties record of a generic op, converted from its dictionary
+  /// while the emitter can still report where it was written; the op is then
+  /// created from the record instead of converting the dictionary again.
+  class PropertiesRecord {
+  public:
+    PropertiesRecord() = default;
+    PropertiesRecord(const PropertiesRecord &) = delete;
+    PropertiesRecord &operator=(const PropertiesRecord &) = delete;
+    ~PropertiesRecord() {
+      if (impl)
+        impl->deleteProperties(get());
+    }
+    /// Default-initialised storage for `name`'s properties.
+    OpaqueProperties init(OperationName name) {
+      impl = name.getImpl();
+      size_t words = (size_t(impl->getOpPropertyByteSize()) + sizeof(std::max_align_t) - 1) /
+                     sizeof(std::max_align_t);
+      if (words > kInlineWords)
+        heap.resize(words);
+      impl->initProperties(name, get(), OpaqueProperties());
+      return get();
+    }
+    OpaqueProperties get() { return heap.empty() ? inlineWords : heap.data(); }
+
+  private:
+    static constexpr size_t kInlineWords = 8;
+    OperationName::Impl *impl = nullptr;
+    std::max_align_t inlineWords[kInlineWords];
+    std::vector<std::max_align_t> heap;
+  };
+
   Operation *parseGenericOperation(SMLoc opLoc);
   Operation *parseCustomOperation(SMLoc opLoc, quarn::ArrayRef<ResultRecord> results);
-  ParseResult parseGenericOperationAfterOpName(OperationState &state, SMLoc nameLoc);
-  ParseResult checkProperties(OperationState &state, SMLoc loc);
+  ParseResult parseGenericOperationAfterOpName(OperationState &state, SMLoc nameLoc,
+                                               PropertiesRecord &record);
+  ParseResult checkProperties(OperationState &state, SMLoc loc, PropertiesRecord &record);
   /// The function type after the colon of a generic op.
   Type parseOpSignature();
   /// The op name to create for `name`, or none after an error.
@@ -602,7 +634,9 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   consumeToken(Token::string);
   OperationState opState(getEncodedSourceLocation(opLoc), *opName);
   defaultDialects.push_back(getDefaultDialectOf(*opName));
-  bool failedParse = failed(parseGenericOperationAfterOpName(opState, nameLoc));
+  // Outlives the state, which may point at it.
+  PropertiesRecord record;
+  bool failedParse = failed(parseGenericOperationAfterOpName(opState, nameLoc, record));
   defaultDialects.pop_back();
   if (failedParse)
     return nullptr;
@@ -610,7 +644,8 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
 }
 
 ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &opState,
-                                                               SMLoc nameLoc) {
+                                                               SMLoc nameLoc,
+                                                               PropertiesRecord &record) {
   (void)nameLoc;
   quarn::SmallVector<UnresolvedOperand, 8> operands;
   if (parseToken(Token::l_paren, "expected '(' to start the operand list") ||
@@ -685,28 +720,26 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
     opState.operands.push_back(value);
   }
   if (opState.propertiesAttr)
-    return checkProperties(opState, propertiesLoc);
+    return checkProperties(opState, propertiesLoc, record);
   return success();
 }
 
-ParseResult OperationParser::checkProperties(OperationState &opState, SMLoc loc) {
-  // Creation converts `propertiesAttr` without reporting; convert once here
-  // with the parser's emitter so that a bad entry is reported where it was
-  // written.
+ParseResult OperationParser::checkProperties(OperationState &opState, SMLoc loc,
+                                             PropertiesRecord &record) {
+  // Creation converts `propertiesAttr` without reporting; convert here with
+  // the parser's emitter so that a bad entry is reported where it was
+  // written, and create the op from the converted record.
   OperationName name = opState.name;
   OperationName::Impl *impl = name.getImpl();
   auto emitter = [&]() { return emitError(loc); };
-  int size = impl->getOpPropertyByteSize();
-  if (size <= 0)
+  if (impl->getOpPropertyByteSize() <= 0)
     return impl->setPropertiesFromAttr(name, OpaqueProperties(), opState.propertiesAttr, emitter);
-  std::vector<std::max_align_t> storage((size_t(size) + sizeof(std::max_align_t) - 1) /
-                                        sizeof(std::max_align_t));
-  OpaqueProperties record(storage.data());
-  impl->initProperties(name, record, OpaqueProperties());
-  quarn::LogicalResult result = impl->setPropertiesFromAttr(name, record, opState.propertiesAttr,
-                                                            emitter);
-  impl->deleteProperties(record);
-  return result;
+  OpaqueProperties converted = record.init(name);
+  if (failed(impl->setPropertiesFromAttr(name, converted, opState.propertiesAttr, emitter)))
+    return failure();
+  opState.useRawProperties(converted);
+  opState.propertiesAttr = Attribute();
+  return success();
 }
 
 Operation *OperationParser::parseCustomOperation(SMLoc opLoc,

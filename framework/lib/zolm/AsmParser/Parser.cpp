@@ -14,6 +14,8 @@ using namespace zolm::detail;
 
 std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
   if (lineStarts.empty()) {
+    // Counting first (a fast pass) spares the copies of a growing table.
+    lineStarts.reserve(size_t(std::count(buffer.begin(), buffer.end(), '\n')) + 1);
     lineStarts.push_back(0);
     const char *cur = buffer.begin();
     const char *end = buffer.end();
@@ -54,7 +56,13 @@ ParseResult Parser::parseToken(Token::Kind kind, StringRef message) {
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
   if (!loc.isValid())
     return UnknownLoc::get(state.context);
+  bool first = state.lines.getNumLinesSeen() == 0;
   auto [line, column] = state.lines.getLineAndColumn(loc.getPointer());
+  // Ops usually start a line each: make room for a location per line at once.
+  if (first)
+    getContext()->getStorageUniquer().reserve<detail::FileLineColLocStorage>(
+        FileLineColLoc::getTypeID(), state.lines.getNumLinesSeen(),
+        detail::FileLineColLocStorage::KeyTy(state.sourceName.getAsOpaquePointer(), line, column));
   return FileLineColLoc::get(state.sourceName, line, column);
 }
 

@@ -16,20 +16,43 @@
 #include "absl/container/flat_hash_map.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zolm::detail {
 
-/// Names in the IR are short: a multiply-xor hash of their bytes, with a
-/// final mix so that hash tables see well-spread low and high bits, is
-/// cheaper than a general string hash.
+/// Names and the line fragments the parser caches are short: mixing eight
+/// bytes at a time, with a final mix so that hash tables see well-spread low
+/// and high bits, is cheaper than a general string hash.
 struct NameHash {
+  static uint64_t load64(const char *p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+  }
+  static uint64_t load32(const char *p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+  }
   size_t operator()(quarn::StringRef name) const {
-    uint64_t hash = 0xcbf29ce484222325ull ^ name.size();
-    for (char c : name)
-      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    const char *p = name.data();
+    size_t n = name.size();
+    uint64_t hash = 0xcbf29ce484222325ull ^ (n * 0x9e3779b97f4a7c15ull);
+    for (; n >= 8; p += 8, n -= 8) {
+      hash = (hash ^ load64(p)) * 0xff51afd7ed558ccdull;
+      hash ^= hash >> 29;
+    }
+    // The tail: two overlapping words, or its first, middle and last byte.
+    uint64_t tail = 0;
+    if (n >= 4)
+      tail = load32(p) | (load32(p + n - 4) << 32);
+    else if (n)
+      tail = uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[n / 2])) << 8) |
+             (uint64_t(uint8_t(p[n - 1])) << 16);
+    hash = (hash ^ tail ^ n) * 0xc4ceb9fe1a85ec53ull;
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
     hash ^= hash >> 33;
@@ -74,6 +97,8 @@ public:
   explicit LineTable(quarn::StringRef buffer) : buffer(buffer) {}
 
   std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr);
+  /// The number of lines, once a query has built the table (else 0).
+  size_t getNumLinesSeen() const { return lineStarts.size(); }
 
 private:
   quarn::StringRef buffer;
@@ -112,9 +137,13 @@ struct ParserState {
   absl::flat_hash_map<quarn::StringRef, Type, NameHash> simpleTypes;
   /// The entries of attribute dictionaries written on one line, by their
   /// text: ops repeat their dictionaries, and the text determines the
-  /// entries (aliases never change once defined).
-  absl::flat_hash_map<quarn::StringRef, quarn::SmallVector<NamedAttribute, 2>, NameHash>
-      dictionaries;
+  /// entries (aliases never change once defined). A dictionary seen twice
+  /// also keeps its uniqued form, handed to an empty list as it is.
+  struct CachedDictionary {
+    quarn::SmallVector<NamedAttribute, 2> entries;
+    DictionaryAttr uniqued;
+  };
+  absl::flat_hash_map<quarn::StringRef, CachedDictionary, NameHash> dictionaries;
 
   StringAttr getIdentifier(quarn::StringRef spelling) {
     auto [it, inserted] = identifiers.try_emplace(spelling);

@@ -172,6 +172,13 @@ bool isStrictlySorted(ArrayRef<NamedAttribute> entries) {
 
 /// Binary search by characters; the entries are sorted with unique names.
 const NamedAttribute *findSorted(ArrayRef<NamedAttribute> entries, StringRef name) {
+  // Small dictionaries: equality compares lengths before characters, which
+  // the ordering comparisons of a search cannot.
+  if (entries.size() <= 8) {
+    for (const NamedAttribute &entry : entries)
+      if (entry.getNameStr() == name) return &entry;
+    return nullptr;
+  }
   auto it = std::lower_bound(entries.begin(), entries.end(), name,
                              [](const NamedAttribute &e, StringRef n) { return e < n; });
   return it != entries.end() && it->getNameStr() == name ? it : nullptr;

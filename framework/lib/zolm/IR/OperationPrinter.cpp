@@ -24,6 +24,8 @@
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
   }
   /// `#map = affine_map<...>` lines.
   void printDefinitions(AsmPrinter &printer) const;
+  /// The results and block arguments seen by `collect`.
+  size_t getNumValues() const { return numValues; }
 
 private:
   void visit(Attribute attr);
@@ -59,6 +63,7 @@ private:
   absl::flat_hash_set<Type> visitedTypes;
   absl::flat_hash_set<Attribute> visitedContainers;
   absl::flat_hash_map<Attribute, std::string> aliases;
+  size_t numValues = 0;
 };
 
 void AliasState::visit(Attribute attr) {
@@ -119,12 +124,15 @@ void AliasState::collect(Operation *root) {
       visit(attr.getValue());
     for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
       visit(attr.getValue());
+    numValues += op->getNumResults();
     for (Type type : op->getResultTypes())
       visit(type);
     for (Region &region : op->getRegions())
-      for (Block &block : region)
+      for (Block &block : region) {
+        numValues += block.getNumArguments();
         for (BlockArgument arg : block.getArguments())
           visit(arg.getType());
+      }
   };
   root->walk([&](Operation *op) { visitOp(op); });
   unsigned next = 0;
@@ -177,7 +185,8 @@ struct ValueAddressHash {
 
 class SSANameState {
 public:
-  SSANameState(Operation *root, bool localScope);
+  /// `expectedValues` sizes the name table up front (0: unknown).
+  SSANameState(Operation *root, bool localScope, size_t expectedValues);
 
   void printValueID(Value value, bool printResultNumber, quarn::raw_ostream &os) const;
   void printBlockName(Block *block, quarn::raw_ostream &os) const;
@@ -195,7 +204,23 @@ private:
   void numberOp(Operation *op, Scope &scope);
   uint32_t internName(StringRef hint, Scope &scope);
 
-  absl::flat_hash_map<const void *, ValueName, ValueAddressHash> names;
+  void setName(const void *value, ValueName name);
+  /// The name of `value`, or null when it was never numbered.
+  const ValueName *lookup(const void *value) const;
+
+  /// Names in numbering order, which is also the order in which the printer
+  /// meets definitions: a lookup first tries the entry after the last one
+  /// found, then a small cache of recent values and the entries just before
+  /// (most uses are near their definitions), and only then the table, whose
+  /// accesses miss the cache on large IR. The table is built on the first
+  /// lookup that needs it: often none does.
+  std::vector<std::pair<const void *, ValueName>> ordered;
+  mutable absl::flat_hash_map<const void *, uint32_t, ValueAddressHash> names;
+  mutable bool namesBuilt = false;
+  mutable size_t cursor = 0;
+  static constexpr size_t kNearby = 64;
+  static constexpr size_t kRecent = 256;
+  mutable std::array<std::pair<const void *, uint32_t>, kRecent> recent{};
   absl::flat_hash_map<const Block *, uint32_t> blockIDs;
   /// Ops whose results form several groups: their group starts.
   absl::flat_hash_map<const Operation *, quarn::SmallVector<unsigned, 2>> resultGroups;
@@ -226,8 +251,10 @@ bool isIdentifierChar(char c) {
          c == '$' || c == '.' || c == '-';
 }
 
-SSANameState::SSANameState(Operation *root, bool localScope) {
+SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues) {
   (void)localScope;
+  // Growing a table of a million names rehashes it twenty times.
+  ordered.reserve(expectedValues);
   Scope scope;
   numberOp(root, scope);
 }
@@ -284,7 +311,7 @@ void SSANameState::numberOp(Operation *op, Scope &scope) {
         valueName.id = ids[group];
         if (end - begin > 1)
           valueName.groupIndex = i - begin;
-        names[op->getResult(i).getAsOpaquePointer()] = valueName;
+        setName(op->getResult(i).getAsOpaquePointer(), valueName);
       }
     }
     if (starts.size() > 1)
@@ -330,11 +357,50 @@ void SSANameState::numberRegion(Region &region, Scope &scope) {
           valueName.id = internName(name, scope);
         }
       }
-      names[arg.getAsOpaquePointer()] = valueName;
+      setName(arg.getAsOpaquePointer(), valueName);
     }
     for (Operation &op : block)
       numberOp(&op, scope);
   }
+}
+
+void SSANameState::setName(const void *value, ValueName name) {
+  // The walk numbers each value once.
+  ordered.emplace_back(value, name);
+}
+
+const ValueName *SSANameState::lookup(const void *value) const {
+  uintptr_t address = reinterpret_cast<uintptr_t>(value);
+  auto &memo = recent[((address >> 4) ^ (address >> 12)) & (kRecent - 1)];
+  uint32_t index;
+  if (cursor < ordered.size() && ordered[cursor].first == value) {
+    index = uint32_t(cursor++);
+  } else if (memo.first == value) {
+    return &ordered[memo.second].second;
+  } else {
+    size_t nearbyEnd = std::min(cursor, ordered.size());
+    size_t nearbyBegin = nearbyEnd > kNearby ? nearbyEnd - kNearby : 0;
+    size_t i = nearbyEnd;
+    while (i > nearbyBegin && ordered[i - 1].first != value)
+      --i;
+    if (i > nearbyBegin) {
+      index = uint32_t(i - 1);
+    } else {
+      if (!namesBuilt) {
+        names.reserve(ordered.size());
+        for (size_t k = 0; k < ordered.size(); ++k)
+          names.try_emplace(ordered[k].first, uint32_t(k));
+        namesBuilt = true;
+      }
+      auto it = names.find(value);
+      if (it == names.end())
+        return nullptr;
+      index = it->second;
+      cursor = size_t(index) + 1;
+    }
+  }
+  memo = {value, index};
+  return &ordered[index].second;
 }
 
 void SSANameState::printValueID(Value value, bool printResultNumber,
@@ -343,12 +409,12 @@ void SSANameState::printValueID(Value value, bool printResultNumber,
     os << "<<NULL VALUE>>";
     return;
   }
-  auto it = names.find(value.getAsOpaquePointer());
-  if (it == names.end()) {
+  const ValueName *found = lookup(value.getAsOpaquePointer());
+  if (!found) {
     os << "<<UNKNOWN SSA VALUE>>";
     return;
   }
-  const ValueName &name = it->second;
+  const ValueName &name = *found;
   os << '%';
   if (name.id & ValueName::kNamedBit)
     os << nameStrings[name.id & ~ValueName::kNamedBit];
@@ -460,7 +526,8 @@ public:
                    bool forceGeneric, const AliasState *aliases)
       : StreamOwner(os), OpAsmPrinter(stream), flags(flags),
         forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
-        names(root, flags.shouldUseLocalScope()), aliases(aliases) {}
+        names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0),
+        aliases(aliases) {}
 
   /// One op with its results and trailing location (no indentation).
   void printFullOperation(Operation *op);

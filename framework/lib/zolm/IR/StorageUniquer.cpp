@@ -144,25 +144,31 @@ struct Shard {
   /// Called with the mutex held.
   void insert(detail::UniquerShardHead &head, const UniquedEntry *entry) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
-    if (!current || (size + 1) * 2 > current->mask + 1) {
-      auto grown = std::make_unique<OwnedTable>(current ? 2 * (current->mask + 1) : 64);
-      if (current)
-        for (size_t i = 0; i <= current->mask; ++i)
-          if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
-            place(grown->table, old);
-      place(grown->table, entry);
-      head.table.store(&grown->table, std::memory_order_release);
-      tables.push_back(std::move(grown));
-    } else {
-      place(*current, entry);
-    }
+    if (!current || (size + 1) * 2 > current->mask + 1)
+      current = grow(head, current ? 2 * (current->mask + 1) : 64);
+    place(*current, entry->hash, entry);
     ++size;
   }
 
-  static void place(const UniquerTable &t, const UniquedEntry *entry) {
-    size_t i = detail::uniquerSlotIndex(entry->hash, t.mask);
+  /// Publishes a copy of the table with `capacity` slots (a power of two);
+  /// called with the mutex held.
+  const UniquerTable *grow(detail::UniquerShardHead &head, size_t capacity) {
+    const UniquerTable *current = head.table.load(std::memory_order_relaxed);
+    auto grown = std::make_unique<OwnedTable>(capacity);
+    // The slots carry the hashes: moving them touches no entry.
+    if (current)
+      for (size_t i = 0; i <= current->mask; ++i)
+        if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
+          place(grown->table, current->slots[i].hash.load(std::memory_order_relaxed), old);
+    head.table.store(&grown->table, std::memory_order_release);
+    tables.push_back(std::move(grown));
+    return &tables.back()->table;
+  }
+
+  static void place(const UniquerTable &t, uint64_t hash, const UniquedEntry *entry) {
+    size_t i = detail::uniquerSlotIndex(hash, t.mask);
     while (t.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
-    t.slots[i].hash.store(entry->hash, std::memory_order_relaxed);
+    t.slots[i].hash.store(hash, std::memory_order_relaxed);
     t.slots[i].entry.store(entry, std::memory_order_release);
   }
 };
@@ -247,6 +253,18 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
   shard.insert(head, entry);
   impl->numParametric.fetch_add(1, std::memory_order_relaxed);
   return storage;
+}
+
+void StorageUniquer::reserveImpl(uint64_t hashValue, size_t count) {
+  unsigned shardIndex = detail::uniquerShardIndex(hashValue);
+  Shard &shard = impl->shards[shardIndex];
+  detail::UniquerShardHead &head = impl->heads[shardIndex];
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  // The capacity `insert` would reach, at most half full.
+  size_t capacity = 64;
+  while (capacity < 2 * (shard.size + count)) capacity *= 2;
+  const UniquerTable *current = head.table.load(std::memory_order_relaxed);
+  if (!current || current->mask + 1 < capacity) shard.grow(head, capacity);
 }
 
 void StorageUniquer::registerSingletonImpl(
