@@ -4,6 +4,7 @@
 
 #include "zolm/Analysis/ValueBoundsConstraintSet.h"
 #include "zolm/Dialect/Arith/ConstantOps.h"
+#include "zolm/Dialect/Utils/DimOpUtils.h"
 #include "zolm/IR/OpImplementation.h"
 #include "zolm/IR/PatternMatch.h"
 
@@ -118,11 +119,8 @@ void EmptyOp::getCanonicalizationPatterns(RewritePatternSet &patterns, ZolmConte
 
 
 namespace {
-/// `index` when it names a dimension of the ranked tensor `type`.
 std::optional<unsigned> dimInRange(Type type, std::optional<int64_t> index) {
-  auto ranked = quarn::dyn_cast<RankedTensorType>(type);
-  if (!ranked || !index || *index < 0 || *index >= ranked.getRank()) return std::nullopt;
-  return unsigned(*index);
+  return zolm::detail::getDimInRange<RankedTensorType>(type, index);
 }
 } // namespace
 
@@ -184,25 +182,11 @@ OpFoldResult DimOp::fold(FoldAdaptor adaptor) const {
   return getResult();
 }
 
-// `%t, %i {attrs} : tensor-type`
 quarn::ParseResult DimOp::parse(OpAsmParser &parser, OperationState &state) {
-  OpAsmParser::UnresolvedOperand source, index;
-  Type type;
-  Type indexType = parser.getBuilder().getIndexType();
-  if (parser.parseOperand(source) || parser.parseComma() || parser.parseOperand(index) ||
-      parser.parseOptionalAttrDict(state.attributes) || parser.parseColonType(type) ||
-      parser.resolveOperand(source, type, state.operands) ||
-      parser.resolveOperand(index, indexType, state.operands))
-    return quarn::failure();
-  state.addTypes(indexType);
-  return quarn::success();
+  return zolm::detail::parseDimOp(parser, state);
 }
 
-void DimOp::print(OpAsmPrinter &printer) const {
-  printer << ' ' << getSource() << ", " << getIndex();
-  printer.printOptionalAttrDict(getOperation()->getAttrs());
-  printer << " : " << getSource().getType();
-}
+void DimOp::print(OpAsmPrinter &printer) const { zolm::detail::printDimOp(printer, getOperation()); }
 
 Speculation::Speculatability DimOp::getSpeculatability() const {
   return dimInRange(getSource().getType(), getConstantIndex()) ? Speculation::Speculatable
