@@ -194,30 +194,16 @@ struct FoldConstantExtractSliceSizes final : OpRewritePattern<ExtractSliceOp> {
   using OpRewritePattern::OpRewritePattern;
 
   quarn::LogicalResult matchAndRewrite(ExtractSliceOp op, PatternRewriter &rewriter) const override {
-    ZolmContext *ctx = op.getContext();
-    quarn::SmallVector<OpFoldResult, 4> offsets = op.getMixedOffsets();
-    quarn::SmallVector<OpFoldResult, 4> sizes = op.getMixedSizes();
-    quarn::SmallVector<OpFoldResult, 4> strides = op.getMixedStrides();
-    bool changed = detail::makeConstantsStatic(sizes, ctx, /*nonNegativeOnly=*/true);
-    changed |= detail::makeConstantsStatic(offsets, ctx);
-    changed |= detail::makeConstantsStatic(strides, ctx);
-    if (!changed) return quarn::failure();
-    quarn::SmallVector<int64_t, 4> staticSizes = decomposeMixedValues(sizes).first;
     RankedTensorType sourceType = op.getSourceType();
-    if (!detail::isSliceInBounds(sourceType.getShape(), decomposeMixedValues(offsets).first,
-                                 staticSizes, decomposeMixedValues(strides).first))
-      return quarn::failure();
-    // Keep the dimensions the old result kept.
-    auto positions = detail::matchRankReduction(op.getStaticSizes(), op.getType().getShape());
-    if (!positions) return quarn::failure();
-    quarn::SmallVector<int64_t, 4> resultShape;
-    for (unsigned position : *positions) resultShape.push_back(staticSizes[position]);
-    auto resultType = RankedTensorType::get(resultShape, sourceType.getElementType(),
+    std::optional<detail::StaticSlice> slice =
+        detail::makeSliceStatic(op, sourceType.getShape(), op.getType().getShape());
+    if (!slice) return quarn::failure();
+    auto resultType = RankedTensorType::get(slice->reducedShape, sourceType.getElementType(),
                                             sourceType.getEncoding());
     auto newOp = ExtractSliceOp::create(rewriter, op.getLoc(), Type(resultType), op.getSource(),
-                                        quarn::ArrayRef<OpFoldResult>(offsets),
-                                        quarn::ArrayRef<OpFoldResult>(sizes),
-                                        quarn::ArrayRef<OpFoldResult>(strides),
+                                        quarn::ArrayRef<OpFoldResult>(slice->offsets),
+                                        quarn::ArrayRef<OpFoldResult>(slice->sizes),
+                                        quarn::ArrayRef<OpFoldResult>(slice->strides),
                                         detail::discardableAttrs(op));
     Value replacement = newOp.getResult();
     if (resultType != op.getType())

@@ -170,34 +170,19 @@ struct FoldConstantInsertSliceSizes final : OpRewritePattern<InsertSliceOp> {
   using OpRewritePattern::OpRewritePattern;
 
   quarn::LogicalResult matchAndRewrite(InsertSliceOp op, PatternRewriter &rewriter) const override {
-    ZolmContext *ctx = op.getContext();
-    quarn::SmallVector<OpFoldResult, 4> offsets = op.getMixedOffsets();
-    quarn::SmallVector<OpFoldResult, 4> sizes = op.getMixedSizes();
-    quarn::SmallVector<OpFoldResult, 4> strides = op.getMixedStrides();
-    bool changed = detail::makeConstantsStatic(sizes, ctx, /*nonNegativeOnly=*/true);
-    changed |= detail::makeConstantsStatic(offsets, ctx);
-    changed |= detail::makeConstantsStatic(strides, ctx);
-    if (!changed) return quarn::failure();
-    quarn::SmallVector<int64_t, 4> staticSizes = decomposeMixedValues(sizes).first;
-    RankedTensorType destType = op.getDestType();
-    if (!detail::isSliceInBounds(destType.getShape(), decomposeMixedValues(offsets).first,
-                                 staticSizes, decomposeMixedValues(strides).first))
-      return quarn::failure();
-    // The source keeps the dimensions it had, now with the static sizes.
     RankedTensorType sourceType = op.getSourceType();
-    auto positions = detail::matchRankReduction(op.getStaticSizes(), sourceType.getShape());
-    if (!positions) return quarn::failure();
-    quarn::SmallVector<int64_t, 4> sourceShape;
-    for (unsigned position : *positions) sourceShape.push_back(staticSizes[position]);
-    auto newSourceType =
-        RankedTensorType::get(sourceShape, sourceType.getElementType(), sourceType.getEncoding());
+    std::optional<detail::StaticSlice> slice =
+        detail::makeSliceStatic(op, op.getDestType().getShape(), sourceType.getShape());
+    if (!slice) return quarn::failure();
+    auto newSourceType = RankedTensorType::get(slice->reducedShape, sourceType.getElementType(),
+                                               sourceType.getEncoding());
     Value source = op.getSource();
     if (newSourceType != sourceType)
       source = CastOp::create(rewriter, op.getLoc(), Type(newSourceType), source).getDest();
     auto newOp = InsertSliceOp::create(rewriter, op.getLoc(), source, op.getDest(),
-                                       quarn::ArrayRef<OpFoldResult>(offsets),
-                                       quarn::ArrayRef<OpFoldResult>(sizes),
-                                       quarn::ArrayRef<OpFoldResult>(strides),
+                                       quarn::ArrayRef<OpFoldResult>(slice->offsets),
+                                       quarn::ArrayRef<OpFoldResult>(slice->sizes),
+                                       quarn::ArrayRef<OpFoldResult>(slice->strides),
                                        detail::discardableAttrs(op));
     rewriter.replaceOp(op, ValueRange(newOp.getResult()));
     return quarn::success();

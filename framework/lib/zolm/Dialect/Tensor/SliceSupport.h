@@ -61,6 +61,36 @@ bool foldConstantOffsetsAndStrides(SliceOp op, quarn::ArrayRef<int64_t> shape) {
   return true;
 }
 
+/// A slice op's lists with every constant operand made static (sizes only when non-negative), and the
+/// shape its rank-reduced side (`reducedShape`: the extract's result, the insert's source) takes with
+/// those sizes.
+struct StaticSlice {
+  quarn::SmallVector<OpFoldResult, 4> offsets, sizes, strides;
+  quarn::SmallVector<int64_t, 4> reducedShape;
+};
+
+/// The static form of `op`'s slice of `shape`; nothing when no operand is constant, when the slice would
+/// leave `shape`, or when `reducedShape` does not match the sizes.
+template <typename SliceOp>
+std::optional<StaticSlice> makeSliceStatic(SliceOp op, quarn::ArrayRef<int64_t> shape,
+                                           quarn::ArrayRef<int64_t> reducedShape) {
+  ZolmContext *ctx = op.getContext();
+  StaticSlice slice{op.getMixedOffsets(), op.getMixedSizes(), op.getMixedStrides(), {}};
+  bool changed = makeConstantsStatic(slice.sizes, ctx, /*nonNegativeOnly=*/true);
+  changed |= makeConstantsStatic(slice.offsets, ctx);
+  changed |= makeConstantsStatic(slice.strides, ctx);
+  if (!changed) return std::nullopt;
+  quarn::SmallVector<int64_t, 4> staticSizes = decomposeMixedValues(slice.sizes).first;
+  if (!isSliceInBounds(shape, decomposeMixedValues(slice.offsets).first, staticSizes,
+                       decomposeMixedValues(slice.strides).first))
+    return std::nullopt;
+  // The kept dimensions are those the op kept before.
+  auto positions = matchRankReduction(op.getStaticSizes(), reducedShape);
+  if (!positions) return std::nullopt;
+  for (unsigned position : *positions) slice.reducedShape.push_back(staticSizes[position]);
+  return slice;
+}
+
 /// The discardable attributes of `op` (empty when it has none).
 quarn::ArrayRef<NamedAttribute> discardableAttrs(Operation *op);
 
