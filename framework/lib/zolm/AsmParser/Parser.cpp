@@ -3,6 +3,8 @@
 #include "ParserImpl.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 using namespace zolm;
@@ -12,10 +14,30 @@ using namespace zolm::detail;
 // LineTable
 
 
+static size_t countNewlines(quarn::StringRef text) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+  const char *cur = text.begin();
+  const char *end = text.end();
+  size_t count = 0;
+  for (; end - cur >= 8; cur += 8) {
+    uint64_t word;
+    std::memcpy(&word, cur, 8);
+    word ^= ones * uint64_t('\n');
+    // The high bit of each byte is set exactly when that byte was zero.
+    uint64_t zero = ~(((word & low7) + low7) | word | low7);
+    count += size_t(std::popcount(zero));
+  }
+  for (; cur != end; ++cur)
+    count += *cur == '\n';
+  return count;
+}
+
 std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
   if (lineStarts.empty()) {
-    // Counting first (a fast pass) spares the copies of a growing table.
-    lineStarts.reserve(size_t(std::count(buffer.begin(), buffer.end(), '\n')) + 1);
+    // Counting first spares the copies of a growing table; a byte loop here
+    // cost as much as the fill itself, so count eight bytes at a time.
+    lineStarts.reserve(countNewlines(buffer) + 1);
     lineStarts.push_back(0);
     const char *cur = buffer.begin();
     const char *end = buffer.end();
