@@ -76,17 +76,22 @@ void AsmPrinter::printString(StringRef string) {
   // Printable ASCII stays as it is, apart from the quote and the backslash;
   // every other byte (newlines too) becomes a backslash and two hex digits.
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Runs of plain bytes go out in one write rather than byte by byte.
   os << '"';
-  for (char c : string) {
+  const char *run = string.begin();
+  for (const char *cur = run, *end = string.end(); cur != end; ++cur) {
+    char c = *cur;
     unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\')
+      continue;
+    os << StringRef(run, size_t(cur - run));
+    run = cur + 1;
+    if (c == '"' || c == '\\')
       os << '\\' << c;
-    } else if (u >= 0x20 && u < 0x7F) {
-      os << c;
-    } else {
+    else
       os << '\\' << kHex[u >> 4] << kHex[u & 15];
-    }
   }
+  os << StringRef(run, size_t(string.end() - run));
   os << '"';
 }
 
