@@ -159,16 +159,37 @@ bool ZolmContext::allowsUnregisteredDialects() const { return impl->allowUnregis
 
 DiagnosticEngine &ZolmContext::getDiagEngine() { return *impl->diagEngine; }
 
+namespace {
+size_t kindCacheSlot(TypeID typeID) {
+  auto bits = uint64_t(reinterpret_cast<uintptr_t>(typeID.getAsOpaquePointer()));
+  return size_t((bits * 0x9e3779b97f4a7c15ull) >> 58) % ZolmContextImpl::kKindCacheSize;
+}
+
+template <typename Kind>
+const Kind *lookupKind(std::atomic<const Kind *> *cache, std::shared_mutex &mutex,
+                       const absl::flat_hash_map<TypeID, std::unique_ptr<Kind>> &kinds,
+                       TypeID typeID) {
+  std::atomic<const Kind *> &slot = cache[kindCacheSlot(typeID)];
+  if (const Kind *cached = slot.load(std::memory_order_acquire);
+      cached && cached->getTypeID() == typeID)
+    return cached;
+  const Kind *found = nullptr;
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    auto it = kinds.find(typeID);
+    if (it != kinds.end()) found = it->second.get();
+  }
+  if (found) slot.store(found, std::memory_order_release);
+  return found;
+}
+} // namespace
+
 const AbstractType *ZolmContext::lookupAbstractType(TypeID typeID) const {
-  std::shared_lock<std::shared_mutex> lock(impl->kindsMutex);
-  auto it = impl->abstractTypes.find(typeID);
-  return it == impl->abstractTypes.end() ? nullptr : it->second.get();
+  return lookupKind(impl->typeCache, impl->kindsMutex, impl->abstractTypes, typeID);
 }
 
 const AbstractAttribute *ZolmContext::lookupAbstractAttribute(TypeID typeID) const {
-  std::shared_lock<std::shared_mutex> lock(impl->kindsMutex);
-  auto it = impl->abstractAttributes.find(typeID);
-  return it == impl->abstractAttributes.end() ? nullptr : it->second.get();
+  return lookupKind(impl->attributeCache, impl->kindsMutex, impl->abstractAttributes, typeID);
 }
 
 AbstractType *ZolmContext::lookupMutableAbstractType(TypeID typeID) {

@@ -62,6 +62,12 @@ public:
   mutable std::shared_mutex kindsMutex;
   absl::flat_hash_map<TypeID, std::unique_ptr<AbstractType>> abstractTypes;
   absl::flat_hash_map<TypeID, std::unique_ptr<AbstractAttribute>> abstractAttributes;
+  /// Lock-free caches in front of the two tables: every new parametric
+  /// storage looks its kind up. Kinds are never removed or replaced, so a
+  /// cached pointer stays valid for the context's life.
+  static constexpr size_t kKindCacheSize = 64;
+  mutable std::atomic<const AbstractType *> typeCache[kKindCacheSize] = {};
+  mutable std::atomic<const AbstractAttribute *> attributeCache[kKindCacheSize] = {};
 
   //===--------------------------------------------------------------------===//
   // Operation names
