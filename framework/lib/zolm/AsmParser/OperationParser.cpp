@@ -25,9 +25,12 @@
 #include "absl/container/flat_hash_map.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zolm;
@@ -59,9 +62,214 @@ struct ForwardRef {
   unsigned region;
 };
 
+/// The value names of one isolated scope. A name's entry holds result 0
+/// inline; the further results of `%x:3` or `%x#1` are rare and live in a
+/// side map. Entries are 32 bytes: in a large file the table is a good part
+/// of the memory the parser touches.
+///
+/// The table is open-addressed. ValueNameHash puts names that differ in
+/// their trailing number into neighbouring home slots, so a run of `%vN`
+/// fills a contiguous stretch that is walked nearly in order; a name whose
+/// home lies inside such a stretch leaves it by a step derived from its
+/// whole hash (double hashing), not one slot at a time.
+class ValueTable {
+public:
+  struct Entry {
+    /// Null in an empty or erased slot.
+    const char *name;
+    uint32_t size;
+    /// The hash's low bits, which the lookup compares before the name,
+    /// and kHasMoreResults.
+    uint32_t bits;
+    ValueDefinition first;
+
+    StringRef getName() const { return StringRef(name, size); }
+    bool hasMoreResults() const { return bits & kHasMoreResults; }
+  };
+  static_assert(sizeof(Entry) == 32, "value table entries are meant to stay compact");
+
+  ValueTable() = default;
+  ValueTable(ValueTable &&other) noexcept { *this = std::move(other); }
+  ValueTable &operator=(ValueTable &&other) noexcept {
+    std::swap(slots, other.slots);
+    std::swap(mask, other.mask);
+    std::swap(numLive, other.numLive);
+    std::swap(numUsed, other.numUsed);
+    std::swap(moreResults, other.moreResults);
+    return *this;
+  }
+  ~ValueTable() { std::free(slots); }
+
+  /// Room for `count` names without growing. Untouched slots cost no
+  /// memory: the slots come zeroed from the allocator.
+  void reserve(size_t count) {
+    if (count * 4 > capacity() * 3)
+      rehash(capacityFor(count));
+  }
+
+  Entry *find(StringRef name) const {
+    if (!slots)
+      return nullptr;
+    size_t hash = ValueNameHash()(name);
+    uint32_t tag = uint32_t(hash) & ~kFlagMask;
+    size_t step = probeStep(hash);
+    for (size_t i = size_t(hash >> 7);; i += step) {
+      Entry &entry = slots[i & mask];
+      if (!entry.name) {
+        if (!entry.size)
+          return nullptr;
+      } else if ((entry.bits & ~kFlagMask) == tag && sameName(entry, name)) {
+        return &entry;
+      }
+    }
+  }
+
+  /// The entry of `name`, new and empty when it had none. Invalidates other
+  /// entries when the table grows.
+  Entry &insert(StringRef name) {
+    if ((numUsed + 1) * 4 > capacity() * 3)
+      // At most half full afterwards, so that growing stays amortised even
+      // when most used slots were erased ones.
+      rehash(capacityFor(2 * (numLive + 1)));
+    size_t hash = ValueNameHash()(name);
+    uint32_t tag = uint32_t(hash) & ~kFlagMask;
+    size_t step = probeStep(hash);
+    Entry *erased = nullptr;
+    for (size_t i = size_t(hash >> 7);; i += step) {
+      Entry &entry = slots[i & mask];
+      if (!entry.name) {
+        if (entry.size) {
+          if (!erased)
+            erased = &entry;
+          continue;
+        }
+        Entry *target = &entry;
+        if (erased)
+          target = erased;
+        else
+          ++numUsed;
+        ++numLive;
+        // Empty names may come without a pointer; the slot needs one.
+        *target = Entry{name.data() ? name.data() : "", uint32_t(name.size()), tag,
+                        ValueDefinition()};
+        return *target;
+      }
+      if ((entry.bits & ~kFlagMask) == tag && sameName(entry, name))
+        return entry;
+    }
+  }
+
+  void erase(Entry &entry) {
+    if (entry.hasMoreResults())
+      moreResults.erase(entry.getName());
+    // An erased slot keeps later names of its probe sequences reachable.
+    entry = Entry{nullptr, 1, 0, ValueDefinition()};
+    --numLive;
+  }
+
+  /// Result `number` of `entry`'s name; null when it has none.
+  ValueDefinition *lookup(Entry &entry, unsigned number) {
+    if (number == 0)
+      return &entry.first;
+    if (!entry.hasMoreResults())
+      return nullptr;
+    auto &more = moreResults.find(entry.getName())->second;
+    return number - 1 < more.size() ? &more[number - 1] : nullptr;
+  }
+  /// Result `number` of `entry`'s name, added (empty) when missing.
+  ValueDefinition &getOrAdd(Entry &entry, unsigned number) {
+    if (number == 0)
+      return entry.first;
+    entry.bits |= kHasMoreResults;
+    auto &more = moreResults[entry.getName()];
+    if (more.size() < number)
+      more.resize(number);
+    return more[number - 1];
+  }
+  /// The results of `entry`'s name other than result 0.
+  quarn::ArrayRef<ValueDefinition> getMoreResults(Entry &entry) const {
+    if (!entry.hasMoreResults())
+      return {};
+    return moreResults.find(entry.getName())->second;
+  }
+
+private:
+  static constexpr uint32_t kHasMoreResults = 1;
+  static constexpr uint32_t kFlagMask = 1;
+
+  size_t capacity() const { return slots ? mask + 1 : 0; }
+  /// An odd step visits every slot of the power-of-two table.
+  static size_t probeStep(size_t hash) {
+    return size_t((uint64_t(hash) * 0x9e3779b97f4a7c15ull) >> 40) | 1;
+  }
+
+  static bool sameName(const Entry &entry, StringRef name) {
+    size_t n = name.size();
+    if (entry.size != n)
+      return false;
+    const char *a = entry.name, *b = name.data();
+    // Short names: overlapping words instead of a call to memcmp.
+    if (n >= 8 && n <= 16)
+      return NameHash::load64(a) == NameHash::load64(b) &&
+             NameHash::load64(a + n - 8) == NameHash::load64(b + n - 8);
+    if (n >= 4 && n < 8)
+      return NameHash::load32(a) == NameHash::load32(b) &&
+             NameHash::load32(a + n - 4) == NameHash::load32(b + n - 4);
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+          return false;
+      return true;
+    }
+    return std::memcmp(a, b, n) == 0;
+  }
+
+  /// The power of two that holds `count` names within the load limit.
+  static size_t capacityFor(size_t count) {
+    size_t result = 16;
+    while (result * 3 < count * 4)
+      result *= 2;
+    return result;
+  }
+
+  void rehash(size_t newCapacity) {
+    Entry *old = slots;
+    size_t oldCapacity = capacity();
+    slots = static_cast<Entry *>(std::calloc(newCapacity, sizeof(Entry)));
+    if (!slots)
+      std::abort();
+    mask = newCapacity - 1;
+    numUsed = 0;
+    numLive = 0;
+    for (size_t i = 0; i < oldCapacity; ++i) {
+      Entry &entry = old[i];
+      if (!entry.name)
+        continue;
+      size_t hash = ValueNameHash()(entry.getName());
+      size_t step = probeStep(hash);
+      size_t j = size_t(hash >> 7);
+      while (slots[j & mask].name || slots[j & mask].size)
+        j += step;
+      slots[j & mask] = entry;
+      ++numUsed;
+      ++numLive;
+    }
+    std::free(old);
+  }
+
+  Entry *slots = nullptr;
+  size_t mask = 0;
+  /// Names in the table, and slots that are not empty (names and erased
+  /// slots): a lookup ends only at an empty slot.
+  size_t numLive = 0;
+  size_t numUsed = 0;
+  absl::flat_hash_map<StringRef, quarn::SmallVector<ValueDefinition, 2>, ValueNameHash>
+      moreResults;
+};
+
 /// The names of one isolated scope.
 struct IsolatedNameScope {
-  absl::flat_hash_map<StringRef, quarn::SmallVector<ValueDefinition, 1>, ValueNameHash> values;
+  ValueTable values;
   /// The names defined in each open region, erased when it closes.
   std::vector<std::vector<StringRef>> definitionsPerRegion;
   /// Placeholder ops of pending forward references.
@@ -342,9 +550,10 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
 
 Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   IsolatedNameScope &scope = scopes.back();
-  auto &entries = scope.values[use.name];
-  if (use.number < entries.size() && entries[use.number].value) {
-    Value value = entries[use.number].value;
+  ValueTable::Entry &entry = scope.values.insert(use.name);
+  ValueDefinition *known = scope.values.lookup(entry, use.number);
+  if (known && known->value) {
+    Value value = known->value;
     if (value.getType() == type)
       return value;
     InFlightDiagnostic diag = emitError(use.location);
@@ -356,7 +565,7 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
     return Value();
   }
   // A defined name without that result number.
-  if (!entries.empty() && entries[0].value && !isPlaceholder(entries[0].value)) {
+  if (entry.first.value && !isPlaceholder(entry.first.value)) {
     emitError(use.location) << "reference to invalid result number " << use.number
                             << " of '%" << use.name << "'";
     return Value();
@@ -368,18 +577,14 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &use, Type type) {
   Operation *placeholder = Operation::create(placeholderState);
   scope.forwardRefs.emplace(placeholder,
                             ForwardRef{use.name, use.number, use.location, openRegions.back()});
-  if (entries.size() <= use.number)
-    entries.resize(use.number + 1);
-  entries[use.number] = ValueDefinition{placeholder->getResult(0), use.location};
+  scope.values.getOrAdd(entry, use.number) =
+      ValueDefinition{placeholder->getResult(0), use.location};
   return placeholder->getResult(0);
 }
 
 ParseResult OperationParser::addDefinition(const UnresolvedOperand &def, Value value) {
   IsolatedNameScope &scope = scopes.back();
-  auto &entries = scope.values[def.name];
-  if (entries.size() <= def.number)
-    entries.resize(def.number + 1);
-  ValueDefinition &entry = entries[def.number];
+  ValueDefinition &entry = scope.values.getOrAdd(scope.values.insert(def.name), def.number);
   if (entry.value) {
     if (!isPlaceholder(entry.value)) {
       InFlightDiagnostic diag = emitError(def.location);
@@ -430,14 +635,14 @@ ParseResult OperationParser::popRegionScope(bool isIsolated) {
   if (!isIsolated) {
     for (StringRef name : scope.definitionsPerRegion.back()) {
       // Keep the entry when it still holds a pending forward reference.
-      auto it = scope.values.find(name);
-      if (it == scope.values.end())
+      ValueTable::Entry *entry = scope.values.find(name);
+      if (!entry)
         continue;
-      bool pending = false;
-      for (const ValueDefinition &def : it->second)
+      bool pending = entry->first.value && isPlaceholder(entry->first.value);
+      for (const ValueDefinition &def : scope.values.getMoreResults(*entry))
         pending |= def.value && isPlaceholder(def.value);
       if (!pending)
-        scope.values.erase(it);
+        scope.values.erase(*entry);
     }
   }
   scope.definitionsPerRegion.pop_back();

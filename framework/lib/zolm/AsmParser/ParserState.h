@@ -68,14 +68,19 @@ struct NameHash {
 /// table compares before the keys, stay well mixed.
 struct ValueNameHash {
   size_t operator()(quarn::StringRef name) const {
-    size_t digits = 0;
-    while (digits < name.size() && digits < 9 && name[name.size() - 1 - digits] >= '0' &&
-           name[name.size() - 1 - digits] <= '9')
-      ++digits;
-    uint64_t number = 0;
-    for (size_t i = name.size() - digits; i < name.size(); ++i)
-      number = number * 10 + uint64_t(name[i] - '0');
-    uint64_t prefix = NameHash()(name.drop_back(digits));
+    // The trailing number (at most nine digits), read from its end.
+    const char *begin = name.data();
+    const char *p = begin + name.size();
+    uint64_t number = 0, scale = 1;
+    for (unsigned digits = 0; p != begin && digits < 9; ++digits) {
+      unsigned digit = unsigned(uint8_t(p[-1])) - unsigned('0');
+      if (digit > 9)
+        break;
+      number += digit * scale;
+      scale *= 10;
+      --p;
+    }
+    uint64_t prefix = NameHash()(quarn::StringRef(begin, size_t(p - begin)));
     uint64_t slot = (prefix >> 7) + number;
     uint64_t tag = ((prefix ^ (number * 0x9e3779b97f4a7c15ull)) >> 57) & 0x7f;
     return size_t((slot << 7) | tag);
