@@ -709,7 +709,8 @@ ParseResult OperationParser::parseOperation() {
   quarn::SmallVector<ResultRecord, 1> results;
   size_t numBoundResults = 0;
   if (getToken().is(Token::percent_identifier)) {
-    auto parseResultGroup = [&]() -> ParseResult {
+    // A comma-separated list, read in place: one group per op in practice.
+    do {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected SSA value name");
       ResultRecord record{getTokenSpelling().drop_front(), 1, getCurrentLocation()};
@@ -725,10 +726,8 @@ ParseResult OperationParser::parseOperation() {
       }
       numBoundResults += record.count;
       results.push_back(record);
-      return success();
-    };
-    if (parseCommaSeparatedList(Delimiter::None, parseResultGroup) ||
-        parseToken(Token::equal, "expected '=' after the result names"))
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::equal, "expected '=' after the result names"))
       return failure();
   }
 
@@ -838,12 +837,9 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   }
   consumeToken(Token::string);
   OperationState opState(getEncodedSourceLocation(opLoc), *opName);
-  defaultDialects.push_back(getDefaultDialectOf(*opName));
   // Outlives the state, which may point at it.
   PropertiesRecord record;
-  bool failedParse = failed(parseGenericOperationAfterOpName(opState, nameLoc, record));
-  defaultDialects.pop_back();
-  if (failedParse)
+  if (failed(parseGenericOperationAfterOpName(opState, nameLoc, record)))
     return nullptr;
   return createOperation(opState);
 }
@@ -853,15 +849,18 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
                                                                PropertiesRecord &record) {
   (void)nameLoc;
   quarn::SmallVector<UnresolvedOperand, 8> operands;
-  if (parseToken(Token::l_paren, "expected '(' to start the operand list") ||
-      parseCommaSeparatedListUntil(Token::r_paren, [&]() -> ParseResult {
-        UnresolvedOperand operand;
-        if (parseSSAUse(operand))
-          return failure();
-        operands.push_back(operand);
-        return success();
-      }))
+  if (parseToken(Token::l_paren, "expected '(' to start the operand list"))
     return failure();
+  // The list up to `)`, read in place; the message is only built on error.
+  if (!consumeIf(Token::r_paren)) {
+    do {
+      if (parseSSAUse(operands.emplace_back()))
+        return failure();
+    } while (consumeIf(Token::comma));
+    if (!consumeIf(Token::r_paren))
+      return emitWrongTokenError(std::string("expected ',' or ") +
+                                 Token::getKindName(Token::r_paren).str());
+  }
 
   SMLoc propertiesLoc;
   if (getToken().is(Token::less)) {
@@ -882,11 +881,14 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
       return failure();
     consumeToken();
     bool isolated = isIsolated(opState.name);
+    // Only the ops of the regions see the op's default dialect.
+    defaultDialects.push_back(getDefaultDialectOf(opState.name));
+    ParseResult parsed = success();
     do {
-      if (parseRegion(*opState.addRegion(), {}, isolated))
-        return failure();
-    } while (consumeIf(Token::comma));
-    if (parseToken(Token::r_paren, "expected ')' to end the region list"))
+      parsed = parseRegion(*opState.addRegion(), {}, isolated);
+    } while (succeeded(parsed) && consumeIf(Token::comma));
+    defaultDialects.pop_back();
+    if (failed(parsed) || parseToken(Token::r_paren, "expected ')' to end the region list"))
       return failure();
   }
 
