@@ -23,6 +23,7 @@
 #include "zolm/Interfaces/OpAsmOpInterface.h"
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/node_hash_map.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,30 @@ struct ForwardRef {
   SMLoc loc;
   /// The serial of the region the use is in (see OperationParser::openRegions).
   unsigned region;
+};
+
+/// Whether `a` and `b` hold the same `n` bytes. Names and signatures are
+/// short: overlapping word loads instead of a call to memcmp.
+bool equalBytes(const char *a, const char *b, size_t n) {
+  if (n >= 8 && n <= 16)
+    return NameHash::load64(a) == NameHash::load64(b) &&
+           NameHash::load64(a + n - 8) == NameHash::load64(b + n - 8);
+  if (n >= 4 && n < 8)
+    return NameHash::load32(a) == NameHash::load32(b) &&
+           NameHash::load32(a + n - 4) == NameHash::load32(b + n - 4);
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+struct NameEq {
+  bool operator()(StringRef a, StringRef b) const {
+    return a.size() == b.size() && equalBytes(a.data(), b.data(), a.size());
+  }
 };
 
 /// The value names of one isolated scope. A name's entry holds result 0
@@ -204,24 +229,7 @@ private:
   }
 
   static bool sameName(const Entry &entry, StringRef name) {
-    size_t n = name.size();
-    if (entry.size != n)
-      return false;
-    const char *a = entry.name, *b = name.data();
-    // Short names: overlapping words instead of a call to memcmp.
-    if (n >= 8 && n <= 16)
-      return NameHash::load64(a) == NameHash::load64(b) &&
-             NameHash::load64(a + n - 8) == NameHash::load64(b + n - 8);
-    if (n >= 4 && n < 8)
-      return NameHash::load32(a) == NameHash::load32(b) &&
-             NameHash::load32(a + n - 4) == NameHash::load32(b + n - 4);
-    if (n < 4) {
-      for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-          return false;
-      return true;
-    }
-    return std::memcmp(a, b, n) == 0;
+    return entry.size == name.size() && equalBytes(entry.name, name.data(), name.size());
   }
 
   /// The power of two that holds `count` names within the load limit.
@@ -354,13 +362,25 @@ private:
     std::vector<std::max_align_t> heap;
   };
 
+  /// A generic op name resolved before, and the signature it had last: ops
+  /// of one name tend to repeat their signature, which is then recognised
+  /// by comparing the text instead of looking up the whole line.
+  struct GenericOpName {
+    OperationName name;
+    /// A key of `signatureCache` and its entry.
+    StringRef signatureLine;
+    Type signature;
+    size_t signatureLength = 0;
+  };
+
   Operation *parseGenericOperation(SMLoc opLoc);
   Operation *parseCustomOperation(SMLoc opLoc, quarn::ArrayRef<ResultRecord> results);
   ParseResult parseGenericOperationAfterOpName(OperationState &state, SMLoc nameLoc,
-                                               PropertiesRecord &record);
+                                               PropertiesRecord &record, GenericOpName *cached);
   ParseResult checkProperties(OperationState &state, SMLoc loc, PropertiesRecord &record);
-  /// The function type after the colon of a generic op.
-  Type parseOpSignature();
+  /// The function type after the colon of a generic op; `cached` (if any)
+  /// remembers it.
+  Type parseOpSignature(GenericOpName *cached);
   /// The op name to create for `name`, or none after an error.
   std::optional<OperationName> resolveGenericOpName(StringRef name, SMLoc loc);
   ParseResult parseBlockHeader(Block *block);
@@ -389,9 +409,10 @@ private:
   Block *insertionBlock = nullptr;
   /// Generic op signatures already parsed, by the rest of their line: the
   /// type and the length of its text.
-  absl::flat_hash_map<StringRef, std::pair<Type, size_t>, NameHash> signatureCache;
-  /// Generic op names already resolved, by their text.
-  absl::flat_hash_map<StringRef, OperationName, NameHash> opNameCache;
+  absl::flat_hash_map<StringRef, std::pair<Type, size_t>, NameHash, NameEq> signatureCache;
+  /// Generic op names already resolved, by their text. The entries stay in
+  /// place while the ops of regions add names.
+  absl::node_hash_map<StringRef, GenericOpName, NameHash, NameEq> opNameCache;
 };
 
 
@@ -756,13 +777,24 @@ ParseResult OperationParser::parseOperation() {
   return success();
 }
 
-Type OperationParser::parseOpSignature() {
+Type OperationParser::parseOpSignature(GenericOpName *cached) {
   // Generic ops repeat their signatures: the text from the type to the end
   // of its line identifies the type (aliases cannot change once defined), so
   // a repeat costs a lookup and a jump past the known type text.
   const char *start = getToken().getLoc();
   StringRef buffer = state.lex.getBuffer();
   size_t remaining = size_t(buffer.end() - start);
+  // The line the op name had last: the same key of the cache as the lookup
+  // below would find, when the text is followed by the line's end.
+  if (cached && cached->signature) {
+    size_t size = cached->signatureLine.size();
+    if (size < remaining && start[size] == '\n' &&
+        equalBytes(start, cached->signatureLine.data(), size)) {
+      state.prevTokenEnd = start + cached->signatureLength;
+      resetToken(state.prevTokenEnd);
+      return cached->signature;
+    }
+  }
   const void *newline = std::memchr(start, '\n', std::min<size_t>(remaining, 256));
   if (!newline) {
     // Long or last lines are parsed as usual.
@@ -771,6 +803,8 @@ Type OperationParser::parseOpSignature() {
   StringRef restOfLine(start, size_t(static_cast<const char *>(newline) - start));
   auto it = signatureCache.find(restOfLine);
   if (it != signatureCache.end()) {
+    if (cached)
+      *cached = GenericOpName{cached->name, it->first, it->second.first, it->second.second};
     state.prevTokenEnd = start + it->second.second;
     resetToken(state.prevTokenEnd);
     return it->second.first;
@@ -778,8 +812,11 @@ Type OperationParser::parseOpSignature() {
   Type type = parseType();
   // Only a type whose text lies within the line is remembered.
   size_t length = size_t(state.prevTokenEnd - start);
-  if (type && state.prevTokenEnd > start && length <= restOfLine.size())
+  if (type && state.prevTokenEnd > start && length <= restOfLine.size()) {
     signatureCache.emplace(restOfLine, std::make_pair(type, length));
+    if (cached)
+      *cached = GenericOpName{cached->name, restOfLine, type, length};
+  }
   return type;
 }
 
@@ -818,10 +855,14 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   StringRef quoted = getTokenSpelling();
   StringRef raw = quoted.drop_front().drop_back();
   std::optional<OperationName> opName;
-  if (!raw.contains('\\')) {
+  GenericOpName *cached = nullptr;
+  bool plain = !raw.contains('\\');
+  if (plain) {
     auto it = opNameCache.find(raw);
-    if (it != opNameCache.end())
-      opName = it->second;
+    if (it != opNameCache.end()) {
+      cached = &it->second;
+      opName = cached->name;
+    }
   }
   if (!opName) {
     std::string name = getToken().getStringValue();
@@ -832,21 +873,23 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
     opName = resolveGenericOpName(name, nameLoc);
     if (!opName)
       return nullptr;
-    if (!raw.contains('\\'))
-      opNameCache.emplace(raw, *opName);
+    if (plain)
+      cached = &opNameCache.emplace(raw, GenericOpName{*opName, StringRef(), Type(), 0})
+                    .first->second;
   }
   consumeToken(Token::string);
   OperationState opState(getEncodedSourceLocation(opLoc), *opName);
   // Outlives the state, which may point at it.
   PropertiesRecord record;
-  if (failed(parseGenericOperationAfterOpName(opState, nameLoc, record)))
+  if (failed(parseGenericOperationAfterOpName(opState, nameLoc, record, cached)))
     return nullptr;
   return createOperation(opState);
 }
 
 ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &opState,
                                                                SMLoc nameLoc,
-                                                               PropertiesRecord &record) {
+                                                               PropertiesRecord &record,
+                                                               GenericOpName *cached) {
   (void)nameLoc;
   quarn::SmallVector<UnresolvedOperand, 8> operands;
   if (parseToken(Token::l_paren, "expected '(' to start the operand list"))
@@ -910,7 +953,7 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
   if (parseToken(Token::colon, "expected ':' followed by the operation type"))
     return failure();
   SMLoc typeLoc = getCurrentLocation();
-  Type type = parseOpSignature();
+  Type type = parseOpSignature(cached);
   if (!type)
     return failure();
   auto fnType = quarn::dyn_cast<FunctionType>(type);
