@@ -734,7 +734,12 @@ ParseResult OperationParser::parseOperation() {
     do {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("expected SSA value name");
-      ResultRecord record{getTokenSpelling().drop_front(), 1, getCurrentLocation()};
+      // Filled in place: a record built aside and copied in as a whole is
+      // loaded before its field stores can be forwarded.
+      ResultRecord &record = results.emplace_back();
+      record.name = getTokenSpelling().drop_front();
+      record.count = 1;
+      record.loc = getCurrentLocation();
       consumeToken();
       if (consumeIf(Token::colon)) {
         std::optional<uint64_t> count;
@@ -746,7 +751,6 @@ ParseResult OperationParser::parseOperation() {
         consumeToken();
       }
       numBoundResults += record.count;
-      results.push_back(record);
     } while (consumeIf(Token::comma));
     if (parseToken(Token::equal, "expected '=' after the result names"))
       return failure();
