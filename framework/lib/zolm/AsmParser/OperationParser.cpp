@@ -860,13 +860,12 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   StringRef raw = quoted.drop_front().drop_back();
   std::optional<OperationName> opName;
   GenericOpName *cached = nullptr;
-  bool plain = !raw.contains('\\');
-  if (plain) {
-    auto it = opNameCache.find(raw);
-    if (it != opNameCache.end()) {
-      cached = &it->second;
-      opName = cached->name;
-    }
+  // Keys have no escapes, so a name with escapes finds none: no need to
+  // look for them before the lookup.
+  auto it = opNameCache.find(raw);
+  if (it != opNameCache.end()) {
+    cached = &it->second;
+    opName = cached->name;
   }
   if (!opName) {
     std::string name = getToken().getStringValue();
@@ -877,7 +876,7 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
     opName = resolveGenericOpName(name, nameLoc);
     if (!opName)
       return nullptr;
-    if (plain)
+    if (!raw.contains('\\'))
       cached = &opNameCache.emplace(raw, GenericOpName{*opName, StringRef(), Type(), 0})
                     .first->second;
   }
