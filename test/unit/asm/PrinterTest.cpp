@@ -71,6 +71,23 @@ TEST(Printer, GenericFlagAndDebugInfo) {
                                          "}) : () -> () loc(\"p.zir\":1:1)");
 }
 
+TEST(Printer, ModuleOfAChunkStartsAtTheChunk) {
+  // A chunk of a split file: the new module sits where the chunk starts in
+  // the whole buffer.
+  ZolmContext context;
+  context.allowUnregisteredDialects();
+  std::string buffer = "// a\n// b\n  \"test.a\"() : () -> ()\n";
+  quarn::StringRef chunk = quarn::StringRef(buffer).drop_front(12);
+  Operation *module = parseSourceStringAsModule(chunk, ParserConfig(&context), "s.zir", buffer);
+  ASSERT_TRUE(module);
+  OpPrintingFlags flags;
+  flags.printGenericOpForm().enableDebugInfo();
+  EXPECT_EQ(print(module, flags), "\"builtin.module\"() ({\n"
+                                  "  \"test.a\"() : () -> () loc(\"s.zir\":3:3)\n"
+                                  "}) : () -> () loc(\"s.zir\":3:3)");
+  module->destroy();
+}
+
 TEST(Printer, FarUsesKeepTheirNames) {
   // Uses far behind the last definition, in any order, and of a block argument.
   std::string body;

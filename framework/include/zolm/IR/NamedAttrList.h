@@ -80,6 +80,10 @@ public:
   /// over an earlier one of the same name). Cached until the next change.
   DictionaryAttr getDictionary(ZolmContext *ctx) const;
 
+  /// The dictionary of the entries when one is at hand (not changed since
+  /// the last request, or given at construction), else null.
+  DictionaryAttr getKnownDictionary() const { return dictionary; }
+
   /// The first entry whose name repeats (sorts the entries), or none.
   std::optional<NamedAttribute> findDuplicate() const;
 

@@ -322,10 +322,12 @@ private:
             unsigned propertiesWords);
   ~Operation() = default;
 
-  static Operation *createImpl(Location location, OperationName name, TypeRange resultTypes,
-                               ValueRange operands, NamedAttrList &&attributes,
-                               OpaqueProperties properties, Attribute propertiesAttr,
-                               unsigned numRegions);
+  /// `dictionary` is null or the dictionary of `attributes`.
+  static Operation *createImpl(Location location, OperationName name,
+                               const TypeRange &resultTypes, const ValueRange &operands,
+                               quarn::ArrayRef<NamedAttribute> attributes,
+                               DictionaryAttr dictionary, OpaqueProperties properties,
+                               Attribute propertiesAttr, unsigned numRegions);
 
   Region *getRegionStorage() const {
     return reinterpret_cast<Region *>(const_cast<char *>(reinterpret_cast<const char *>(this)) +

@@ -1159,20 +1159,25 @@ ParseResult OperationParser::parseBlockBody(Block *block, SMLoc regionLoc) {
 // Entry points
 
 
+/// Parses the top level of `text` into `block`, verifying nothing.
+static quarn::LogicalResult parseTopLevelInto(StringRef text, StringRef locationBuffer,
+                                              StringRef sourceName, Block *block,
+                                              const ParserConfig &config) {
+  registerBuiltinOperations(config.getContext());
+  SymbolState symbols;
+  ParserState state(text, locationBuffer, sourceName, config, symbols);
+  OperationParser parser(state);
+  return parser.parseTopLevel(block);
+}
+
 /// Parses into a detached block; on success the ops are verified (when asked)
 /// and moved to `block`.
 static quarn::LogicalResult parseIntoBlock(StringRef text, StringRef locationBuffer,
                                            StringRef sourceName, Block *block,
                                            const ParserConfig &config, bool verify) {
-  registerBuiltinOperations(config.getContext());
-  SymbolState symbols;
-  ParserState state(text, locationBuffer, sourceName, config, symbols);
   Block parsed;
-  {
-    OperationParser parser(state);
-    if (parser.parseTopLevel(&parsed))
-      return failure();
-  }
+  if (failed(parseTopLevelInto(text, locationBuffer, sourceName, &parsed, config)))
+    return failure();
   if (verify)
     for (Operation &op : parsed)
       if (failed(zolm::verify(&op)))
@@ -1197,24 +1202,30 @@ quarn::LogicalResult zolm::parseSourceFile(const SourceMgr &sourceMgr, unsigned 
 Operation *zolm::parseSourceStringAsModule(StringRef text, const ParserConfig &config,
                                            StringRef sourceName, StringRef enclosingBuffer) {
   ZolmContext *ctx = config.getContext();
-  Block parsed;
-  if (failed(parseIntoBlock(text, enclosingBuffer, sourceName, &parsed, config,
-                            /*verify=*/false)))
+  // The ops go straight into the body of the module that will hold them, so
+  // they are never moved; the module gets its location once it is kept.
+  Operation *module = ModuleOp::create(UnknownLoc::get(ctx)).getOperation();
+  Block &body = module->getRegion(0).front();
+  if (failed(parseTopLevelInto(text, enclosingBuffer, sourceName, &body, config))) {
+    module->destroy();
     return nullptr;
+  }
 
-  Operation *module = nullptr;
-  if (!parsed.empty() && &parsed.front() == &parsed.back() &&
-      parsed.front().getName().getStringRef() == "builtin.module" &&
-      parsed.front().getNumRegions() == 1) {
-    module = &parsed.front();
-    module->remove();
+  if (!body.empty() && &body.front() == &body.back() &&
+      body.front().getName().getStringRef() == "builtin.module" &&
+      body.front().getNumRegions() == 1) {
+    Operation *parsedModule = &body.front();
+    parsedModule->remove();
+    module->destroy();
+    module = parsedModule;
   } else {
+    // Only the lines before the text decide where it starts.
     StringRef locationBuffer = enclosingBuffer.empty() ? text : enclosingBuffer;
-    detail::LineTable lines(locationBuffer);
+    size_t offset =
+        std::min(size_t(text.begin() - locationBuffer.begin()), locationBuffer.size());
+    detail::LineTable lines(locationBuffer.take_front(offset));
     auto [line, column] = lines.getLineAndColumn(text.begin());
-    module = ModuleOp::create(FileLineColLoc::get(ctx, sourceName, line, column)).getOperation();
-    Block &body = module->getRegion(0).front();
-    body.splice(body.end(), parsed);
+    module->setLoc(FileLineColLoc::get(ctx, sourceName, line, column));
   }
   if (config.shouldVerifyAfterParse() && failed(zolm::verify(module))) {
     module->destroy();

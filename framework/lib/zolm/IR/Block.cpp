@@ -84,12 +84,25 @@ Block::iterator Block::insert(iterator where, Operation *op) {
 
 void Block::splice(iterator where, Block &source, iterator first, iterator last) {
   assert((where == end() || where->block == this) && "splice point of another block");
-  while (first != last) {
-    Operation *op = &*first++;
-    op->remove();
-    insert(where, op);
+  if (first == last)
+    return;
+  // The moved ops only need their owner updated: the run is relinked as a
+  // whole, without unlinking each op on its own.
+  detail::IListNode *head = first.getNode();
+  detail::IListNode *tail = last.getNode()->prev;
+  for (iterator it = first; it != last; ++it) {
+    assert(it->block == &source && "splicing ops of another block");
+    it->block = this;
+    it->orderIndex = Operation::kInvalidOrderIndex;
   }
   (void)source;
+  head->prev->next = last.getNode();
+  last.getNode()->prev = head->prev;
+  detail::IListNode *next = where.getNode();
+  head->prev = next->prev;
+  tail->next = next;
+  next->prev->next = head;
+  next->prev = tail;
 }
 
 bool Block::mightHaveTerminator() const {

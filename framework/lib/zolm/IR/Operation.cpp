@@ -55,35 +55,34 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, NamedAttrList &&attributes,
                              OpaqueProperties properties, unsigned numRegions) {
-  return createImpl(location, name, resultTypes, operands, std::move(attributes), properties,
-                    Attribute(), numRegions);
+  return createImpl(location, name, resultTypes, operands, attributes.getAttrs(),
+                    attributes.getKnownDictionary(), properties, Attribute(), numRegions);
 }
 
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, DictionaryAttr attributes,
                              OpaqueProperties properties, unsigned numRegions) {
-  NamedAttrList list;
-  if (attributes)
-    list.assign(attributes.getValue());
-  return createImpl(location, name, resultTypes, operands, std::move(list), properties,
-                    Attribute(), numRegions);
+  return createImpl(location, name, resultTypes, operands,
+                    attributes ? attributes.getValue() : quarn::ArrayRef<NamedAttribute>(),
+                    attributes, properties, Attribute(), numRegions);
 }
 
 Operation *Operation::create(const OperationState &state) {
-  NamedAttrList attributes(state.attributes);
   Operation *op = createImpl(state.location, state.name, state.types, state.operands,
-                             std::move(attributes), state.getRawProperties(),
-                             state.propertiesAttr, static_cast<unsigned>(state.regions.size()));
+                             state.attributes.getAttrs(), state.attributes.getKnownDictionary(),
+                             state.getRawProperties(), state.propertiesAttr,
+                             static_cast<unsigned>(state.regions.size()));
   for (unsigned i = 0, e = static_cast<unsigned>(state.regions.size()); i < e; ++i)
     if (state.regions[i])
       op->getRegion(i).takeBody(*state.regions[i]);
   return op;
 }
 
-Operation *Operation::createImpl(Location location, OperationName name, TypeRange resultTypes,
-                                 ValueRange operands, NamedAttrList &&attributes,
-                                 OpaqueProperties properties, Attribute propertiesAttr,
-                                 unsigned numRegions) {
+Operation *Operation::createImpl(Location location, OperationName name,
+                                 const TypeRange &resultTypes, const ValueRange &operands,
+                                 quarn::ArrayRef<NamedAttribute> attributes,
+                                 DictionaryAttr dictionary, OpaqueProperties properties,
+                                 Attribute propertiesAttr, unsigned numRegions) {
   OperationName::Impl *impl = name.getImpl();
   unsigned numResults = static_cast<unsigned>(resultTypes.size());
   unsigned numOperands = static_cast<unsigned>(operands.size());
@@ -118,16 +117,21 @@ Operation *Operation::createImpl(Location location, OperationName name, TypeRang
 
   // Properties: the given record (or nothing), then a dictionary given as
   // properties, then inherent entries of the attribute list, then defaults.
+  // Initialising fills the defaults already; only what came after can have
+  // cleared one.
   OpaqueProperties storage = op->getPropertiesStorage();
+  bool changedAfterInit = false;
   if (storage) {
     impl->initProperties(name, storage, properties);
     if (propertiesAttr) {
       [[maybe_unused]] quarn::LogicalResult converted =
           impl->setPropertiesFromAttr(name, storage, propertiesAttr, nullptr);
       assert(quarn::succeeded(converted) && "state properties attribute does not convert");
+      changedAfterInit = true;
     }
   }
-  if (!impl->getAttributeNames().empty()) {
+  ZolmContext *context = name.getContext();
+  if (!attributes.empty() && !impl->getAttributeNames().empty()) {
     bool anyInherent = false;
     for (const NamedAttribute &attr : attributes)
       anyInherent |= impl->isInherentAttrName(attr.getName());
@@ -139,12 +143,13 @@ Operation *Operation::createImpl(Location location, OperationName name, TypeRang
         else
           discardable.append(attr.getName(), attr.getValue());
       }
-      attributes = std::move(discardable);
+      dictionary = discardable.getDictionary(context);
+      changedAfterInit = true;
     }
   }
-  if (storage)
+  if (storage && changedAfterInit)
     impl->populateDefaultProperties(name, storage);
-  op->attrs = attributes.getDictionary(name.getContext());
+  op->attrs = dictionary ? dictionary : DictionaryAttr::get(context, attributes);
   return op;
 }
 
@@ -577,11 +582,8 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
   newOperands.reserve(numOperands);
   for (Value operand : getOperands())
     newOperands.push_back(mapper.lookupOrDefault(operand));
-  NamedAttrList discardable;
-  discardable.assign(attrs.getValue());
-  Operation *newOp = createImpl(location, name, getResultTypes(), newOperands,
-                                std::move(discardable), getPropertiesStorage(), Attribute(),
-                                numRegions);
+  Operation *newOp = createImpl(location, name, getResultTypes(), newOperands, attrs.getValue(),
+                                attrs, getPropertiesStorage(), Attribute(), numRegions);
   mapper.map(this, newOp);
   for (unsigned i = 0; i < numResults; ++i)
     mapper.map(getResult(i), newOp->getResult(i));

@@ -26,7 +26,11 @@ OperationState::OperationState(Location location, OperationName name, ValueRange
   addAttributes(attributes);
 }
 
-OperationState::~OperationState() { releaseProperties(); }
+OperationState::~OperationState() {
+  // Only an owned record needs work; the rest of the fields die with us.
+  if (ownsProperties)
+    propertiesDeleter(properties, properties != static_cast<void *>(inlineProperties));
+}
 
 void OperationState::releaseProperties() {
   if (properties && ownsProperties)
