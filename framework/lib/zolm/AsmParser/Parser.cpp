@@ -69,12 +69,6 @@ std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
 // Tokens and diagnostics
 
 
-ParseResult Parser::parseToken(Token::Kind kind, StringRef message) {
-  if (consumeIf(kind))
-    return success();
-  return emitWrongTokenError(message);
-}
-
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
   if (!loc.isValid())
     return UnknownLoc::get(state.context);
@@ -200,8 +194,11 @@ ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
   while (consumeIf(Token::comma))
     if (parseElement())
       return failure();
-  return parseToken(rightToken, std::string("expected ',' or ") +
-                                    Token::getKindName(rightToken).str());
+  // Every operand list ends here: build the message only when it is needed.
+  if (consumeIf(rightToken))
+    return success();
+  return emitWrongTokenError(std::string("expected ',' or ") +
+                             Token::getKindName(rightToken).str());
 }
 
 

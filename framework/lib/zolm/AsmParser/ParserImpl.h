@@ -72,7 +72,11 @@ public:
     state.curToken = state.lex.lexToken();
   }
   /// Reads `kind` or reports `message`.
-  ParseResult parseToken(Token::Kind kind, StringRef message);
+  ParseResult parseToken(Token::Kind kind, StringRef message) {
+    if (consumeIf(kind))
+      return success();
+    return emitWrongTokenError(message);
+  }
 
   //===--------------------------------------------------------------------===//
   // Diagnostics
