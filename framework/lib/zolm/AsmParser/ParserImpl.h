@@ -147,6 +147,19 @@ public:
   /// `{...}` appended to `attributes`; duplicate names are an error.
   ParseResult parseAttributeDict(NamedAttrList &attributes);
   ParseResult parseAttributeDictUncached(NamedAttrList &attributes);
+  /// The cache entry of the one-line dictionary at the current `{`, when the
+  /// same text was parsed before. `key` receives the text either way (empty
+  /// when it cannot be cached).
+  ParserState::CachedDictionary *findCachedDictionary(DictionaryKey &key);
+  /// Moves past a dictionary found in the cache.
+  void skipCachedDictionary(StringRef text) {
+    state.prevTokenEnd = text.end();
+    resetToken(text.end());
+  }
+  /// Parses the dictionary and, when `key` is not empty, caches its entries;
+  /// returns the new cache entry (null when none) through `cached`.
+  ParseResult parseAttributeDictAndCache(NamedAttrList &attributes, const DictionaryKey &key,
+                                         ParserState::CachedDictionary *&cached);
   /// An integer or float literal (the minus sign already read when
   /// `isNegative`) with an optional `: type`.
   Attribute parseNumericAttr(Type type, bool isNegative);
