@@ -105,6 +105,8 @@ InFlightDiagnostic Parser::emitWrongTokenError(StringRef message) {
   return emitError(loc, message);
 }
 
+ParseResult Parser::reportWrongToken(StringRef message) { return emitWrongTokenError(message); }
+
 ParseResult Parser::enterNesting(SMLoc loc) {
   if (state.depth >= kMaxParserNestingDepth)
     return emitError(loc) << "nesting too deep: the parser accepts at most "

@@ -75,7 +75,7 @@ public:
   ParseResult parseToken(Token::Kind kind, StringRef message) {
     if (consumeIf(kind))
       return success();
-    return emitWrongTokenError(message);
+    return reportWrongToken(message);
   }
 
   //===--------------------------------------------------------------------===//
@@ -91,6 +91,8 @@ public:
   /// current one is on a later line (so a missing `)` points at the line
   /// that lacks it).
   InFlightDiagnostic emitWrongTokenError(StringRef message);
+  /// `emitWrongTokenError` as a failure, kept out of the inline callers.
+  [[gnu::cold]] ParseResult reportWrongToken(StringRef message);
 
   Location getEncodedSourceLocation(SMLoc loc);
 
