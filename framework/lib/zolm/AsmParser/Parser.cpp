@@ -187,18 +187,7 @@ ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter,
                              contextMessage.str());
 }
 
-ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                                 quarn::function_ref<ParseResult()> parseElement) {
-  if (consumeIf(rightToken))
-    return success();
-  if (parseElement())
-    return failure();
-  while (consumeIf(Token::comma))
-    if (parseElement())
-      return failure();
-  // Every operand list ends here: build the message only when it is needed.
-  if (consumeIf(rightToken))
-    return success();
+ParseResult Parser::reportUnclosedList(Token::Kind rightToken) {
   return emitWrongTokenError(std::string("expected ',' or ") +
                              Token::getKindName(rightToken).str());
 }

@@ -107,9 +107,22 @@ public:
   ParseResult parseCommaSeparatedList(Delimiter delimiter,
                                       quarn::function_ref<ParseResult()> parseElement,
                                       StringRef contextMessage = {});
-  /// Elements up to `rightToken` (consumed); the list may be empty.
-  ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                           quarn::function_ref<ParseResult()> parseElement);
+  /// Elements up to `rightToken` (consumed); the list may be empty. Inline:
+  /// every operand list goes through it, and its element parser with it.
+  template <typename ParseElementFn>
+  ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken, ParseElementFn &&parseElement) {
+    if (consumeIf(rightToken))
+      return success();
+    do {
+      if (parseElement())
+        return failure();
+    } while (consumeIf(Token::comma));
+    if (consumeIf(rightToken))
+      return success();
+    return reportUnclosedList(rightToken);
+  }
+  /// The error of a list not closed by `rightToken`.
+  [[gnu::cold]] ParseResult reportUnclosedList(Token::Kind rightToken);
 
   //===--------------------------------------------------------------------===//
   // Types (TypeParser.cpp)
