@@ -244,7 +244,8 @@ ParseResult Parser::parseAttributeDictAndCache(NamedAttrList &attributes, const 
   if (parseAttributeDictUncached(attributes))
     return failure();
   // Remember it only when the parse ended exactly at the scanned brace.
-  if (!key.text.empty() && state.prevTokenEnd == key.text.end()) {
+  if (!key.text.empty() && state.prevTokenEnd == key.text.end() &&
+      !state.dictionariesSeenOnce.insert(key.hash).second) {
     quarn::ArrayRef<NamedAttribute> parsed = attributes.getAttrs().drop_front(before);
     auto [it, inserted] = state.dictionaries.try_emplace(
         key, ParserState::CachedDictionary{

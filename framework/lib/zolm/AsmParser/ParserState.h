@@ -14,6 +14,7 @@
 #include "zolm/IR/Location.h"
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 
 #include <cstdint>
 #include <cstring>
@@ -97,6 +98,8 @@ struct DictionaryKey {
 
 struct DictionaryKeyHash {
   size_t operator()(const DictionaryKey &key) const { return key.hash; }
+  /// A key's hash, already well mixed.
+  size_t operator()(size_t hash) const { return hash; }
 };
 
 /// Compares short texts by words rather than through a library call.
@@ -200,6 +203,10 @@ struct ParserState {
   };
   absl::flat_hash_map<DictionaryKey, CachedDictionary, DictionaryKeyHash, DictionaryKeyEqual>
       dictionaries;
+  /// The hashes of the dictionaries seen once. Only a dictionary seen again
+  /// enters the cache: one written once (a constant's value, a counter)
+  /// costs a hash in a small table rather than a copy of its entries.
+  absl::flat_hash_set<size_t, DictionaryKeyHash> dictionariesSeenOnce;
 
   StringAttr getIdentifier(quarn::StringRef spelling) {
     auto [it, inserted] = identifiers.try_emplace(spelling);
