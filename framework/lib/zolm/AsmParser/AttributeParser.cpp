@@ -132,9 +132,10 @@ Attribute Parser::parseAttribute(Type type) {
     return parseNumericAttr(type, /*isNegative=*/true);
 
   case Token::string: {
-    std::string value = getToken().getStringValue();
+    std::string storage;
+    StringAttr value = StringAttr::get(ctx, getStringTokenValue(storage));
     consumeToken();
-    return StringAttr::get(ctx, value);
+    return value;
   }
 
   case Token::kw_strided:
@@ -262,12 +263,13 @@ ParseResult Parser::parseAttributeDictUncached(NamedAttrList &attributes) {
   // through a set.
   constexpr size_t kScanLimit = 16;
   absl::flat_hash_set<Attribute> seen;
+  std::string nameStorage;
   auto parseEntry = [&]() -> ParseResult {
     const Token &tok = getToken();
     SMLoc nameLoc = getCurrentLocation();
     StringAttr nameAttr;
     if (tok.is(Token::string))
-      nameAttr = StringAttr::get(getContext(), tok.getStringValue());
+      nameAttr = StringAttr::get(getContext(), getStringTokenValue(nameStorage));
     else if (tok.isWord())
       nameAttr = state.getIdentifier(tok.getSpelling());
     else

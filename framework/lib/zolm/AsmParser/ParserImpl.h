@@ -46,6 +46,15 @@ public:
   //===--------------------------------------------------------------------===//
 
   const Token &getToken() const { return state.curToken; }
+  /// The value of the current string token: the text between its quotes
+  /// when it has no escape, else its decoded form kept in `storage`.
+  StringRef getStringTokenValue(std::string &storage) const {
+    StringRef body = state.curToken.getSpelling().drop_front().drop_back();
+    if (!body.contains('\\'))
+      return body;
+    storage = state.curToken.getStringValue();
+    return storage;
+  }
   StringRef getTokenSpelling() const { return state.curToken.getSpelling(); }
   SMLoc getCurrentLocation() const { return SMLoc::getFromPointer(state.curToken.getLoc()); }
 
