@@ -439,28 +439,40 @@ quarn::LogicalResult setPropertiesFromAttr(Props &props, Attribute attr,
     });
     return quarn::failure();
   }
-  return detail::forEachFieldUntilFailure<Props>([&](const auto &f, auto) -> quarn::LogicalResult {
-    using F = std::remove_cvref_t<decltype(f)>;
-    if constexpr (F::kIsSegmentSizes) {
-      Attribute entry = dict.get(f.name);
-      if (!entry) entry = dict.get(F::kLegacyName);
-      if (!entry) return quarn::success();
-      auto &sizes = F::ref(props);
-      return detail::convertSegmentSizes(quarn::MutableArrayRef<int32_t>(sizes.data(), sizes.size()),
-                                         entry, emitError);
-    } else {
-      Attribute entry = dict.get(f.name);
-      if (!entry) return quarn::success();
-      if (auto typed = quarn::dyn_cast<typename F::AttrT>(entry)) {
-        F::ref(props) = typed;
-        return quarn::success();
+  // The dictionary is sorted by name and the attribute fields stand in the
+  // same order: one walk over the entries meets the fields in record order,
+  // without a search of the dictionary per field.
+  constexpr size_t numAttrFields = detail::numAttrFields<Props>();
+  for (const NamedAttribute &entry : dict.getValue()) {
+    int index = detail::NameIndex<Props>::lookup(entry.getNameStr());
+    if (index < 0 || size_t(index) >= numAttrFields) continue;
+    bool ok = true;
+    detail::visitField<Props>(size_t(index), [&](const auto &f) {
+      using F = std::remove_cvref_t<decltype(f)>;
+      if constexpr (!F::kIsSegmentSizes) {
+        if (auto typed = quarn::dyn_cast<typename F::AttrT>(entry.getValue())) {
+          F::ref(props) = typed;
+          return;
+        }
+        detail::emitTo(emitError, [&](InFlightDiagnostic &d) {
+          d << "Invalid attribute `" << f.name << "` in property conversion: " << entry.getValue();
+        });
+        ok = false;
       }
-      detail::emitTo(emitError, [&](InFlightDiagnostic &d) {
-        d << "Invalid attribute `" << f.name << "` in property conversion: " << entry;
-      });
-      return quarn::failure();
-    }
-  });
+    });
+    if (!ok) return quarn::failure();
+  }
+  if constexpr (detail::hasSegmentSizes<Props>()) {
+    using F = detail::FieldType<Props, detail::numFields<Props> - 1>;
+    const auto &f = detail::field<Props, detail::numFields<Props> - 1>();
+    Attribute entry = dict.get(f.name);
+    if (!entry) entry = dict.get(F::kLegacyName);
+    if (!entry) return quarn::success();
+    auto &sizes = F::ref(props);
+    return detail::convertSegmentSizes(quarn::MutableArrayRef<int32_t>(sizes.data(), sizes.size()),
+                                       entry, emitError);
+  }
+  return quarn::success();
 }
 
 /// The strict conversion of a parsed dictionary: attribute fields in

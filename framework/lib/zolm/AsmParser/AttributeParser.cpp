@@ -69,10 +69,23 @@ Attribute Parser::parseAttribute(Type type) {
   }
 
   case Token::l_brace: {
+    // A repeated dictionary (the properties of generic ops) is handed out as
+    // uniqued before, without a list in between.
+    DictionaryKey key;
+    if (ParserState::CachedDictionary *cached = findCachedDictionary(key)) {
+      if (!cached->uniqued)
+        cached->uniqued = NamedAttrList(cached->entries).getDictionary(ctx);
+      skipCachedDictionary(key.text);
+      return cached->uniqued;
+    }
     NamedAttrList entries;
-    if (parseAttributeDict(entries))
+    ParserState::CachedDictionary *cached = nullptr;
+    if (parseAttributeDictAndCache(entries, key, cached))
       return Attribute();
-    return entries.getDictionary(ctx);
+    DictionaryAttr dictionary = entries.getDictionary(ctx);
+    if (cached)
+      cached->uniqued = dictionary;
+    return dictionary;
   }
 
   case Token::kw_affine_map: {
@@ -119,9 +132,10 @@ Attribute Parser::parseAttribute(Type type) {
     return parseNumericAttr(type, /*isNegative=*/true);
 
   case Token::string: {
-    std::string value = getToken().getStringValue();
+    std::string storage;
+    StringAttr value = StringAttr::get(ctx, getStringTokenValue(storage));
     consumeToken();
-    return StringAttr::get(ctx, value);
+    return value;
   }
 
   case Token::kw_strided:
@@ -196,37 +210,49 @@ static StringRef scanOneLineDictionary(const char *start, const char *bufferEnd)
   return StringRef();
 }
 
+ParserState::CachedDictionary *Parser::findCachedDictionary(DictionaryKey &key) {
+  if (getToken().isNot(Token::l_brace))
+    return nullptr;
+  key.text = scanOneLineDictionary(getToken().getLoc(), state.lex.getBuffer().end());
+  if (key.text.empty())
+    return nullptr;
+  key.hash = DictionaryKey::hashText(key.text);
+  auto it = state.dictionaries.find(key);
+  return it != state.dictionaries.end() ? &it->second : nullptr;
+}
+
 ParseResult Parser::parseAttributeDict(NamedAttrList &attributes) {
-  StringRef text;
-  if (getToken().is(Token::l_brace)) {
-    text = scanOneLineDictionary(getToken().getLoc(), state.lex.getBuffer().end());
-    if (!text.empty()) {
-      auto it = state.dictionaries.find(text);
-      if (it != state.dictionaries.end()) {
-        ParserState::CachedDictionary &cached = it->second;
-        if (attributes.empty()) {
-          if (!cached.uniqued)
-            cached.uniqued = NamedAttrList(cached.entries).getDictionary(getContext());
-          attributes = NamedAttrList(cached.uniqued);
-        } else {
-          for (const NamedAttribute &entry : cached.entries)
-            attributes.append(entry);
-        }
-        state.prevTokenEnd = text.end();
-        resetToken(text.end());
-        return success();
-      }
+  DictionaryKey key;
+  if (ParserState::CachedDictionary *cached = findCachedDictionary(key)) {
+    if (attributes.empty()) {
+      if (!cached->uniqued)
+        cached->uniqued = NamedAttrList(cached->entries).getDictionary(getContext());
+      attributes = NamedAttrList(cached->uniqued);
+    } else {
+      for (const NamedAttribute &entry : cached->entries)
+        attributes.append(entry);
     }
+    skipCachedDictionary(key.text);
+    return success();
   }
+  ParserState::CachedDictionary *cached = nullptr;
+  return parseAttributeDictAndCache(attributes, key, cached);
+}
+
+ParseResult Parser::parseAttributeDictAndCache(NamedAttrList &attributes, const DictionaryKey &key,
+                                               ParserState::CachedDictionary *&cached) {
   size_t before = attributes.size();
   if (parseAttributeDictUncached(attributes))
     return failure();
   // Remember it only when the parse ended exactly at the scanned brace.
-  if (!text.empty() && state.prevTokenEnd == text.end()) {
+  if (!key.text.empty() && state.prevTokenEnd == key.text.end() &&
+      !state.dictionariesSeenOnce.insert(key.hash).second) {
     quarn::ArrayRef<NamedAttribute> parsed = attributes.getAttrs().drop_front(before);
-    state.dictionaries.emplace(
-        text, ParserState::CachedDictionary{
-                  quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()), {}});
+    auto [it, inserted] = state.dictionaries.try_emplace(
+        key, ParserState::CachedDictionary{
+                 quarn::SmallVector<NamedAttribute, 2>(parsed.begin(), parsed.end()), {}});
+    if (inserted)
+      cached = &it->second;
   }
   return success();
 }
@@ -237,12 +263,13 @@ ParseResult Parser::parseAttributeDictUncached(NamedAttrList &attributes) {
   // through a set.
   constexpr size_t kScanLimit = 16;
   absl::flat_hash_set<Attribute> seen;
+  std::string nameStorage;
   auto parseEntry = [&]() -> ParseResult {
     const Token &tok = getToken();
     SMLoc nameLoc = getCurrentLocation();
     StringAttr nameAttr;
     if (tok.is(Token::string))
-      nameAttr = StringAttr::get(getContext(), tok.getStringValue());
+      nameAttr = StringAttr::get(getContext(), getStringTokenValue(nameStorage));
     else if (tok.isWord())
       nameAttr = state.getIdentifier(tok.getSpelling());
     else

@@ -69,12 +69,6 @@ std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
 // Tokens and diagnostics
 
 
-ParseResult Parser::parseToken(Token::Kind kind, StringRef message) {
-  if (consumeIf(kind))
-    return success();
-  return emitWrongTokenError(message);
-}
-
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
   if (!loc.isValid())
     return UnknownLoc::get(state.context);
@@ -110,6 +104,8 @@ InFlightDiagnostic Parser::emitWrongTokenError(StringRef message) {
   }
   return emitError(loc, message);
 }
+
+ParseResult Parser::reportWrongToken(StringRef message) { return emitWrongTokenError(message); }
 
 ParseResult Parser::enterNesting(SMLoc loc) {
   if (state.depth >= kMaxParserNestingDepth)
@@ -191,17 +187,9 @@ ParseResult Parser::parseCommaSeparatedList(Delimiter delimiter,
                              contextMessage.str());
 }
 
-ParseResult Parser::parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                                 quarn::function_ref<ParseResult()> parseElement) {
-  if (consumeIf(rightToken))
-    return success();
-  if (parseElement())
-    return failure();
-  while (consumeIf(Token::comma))
-    if (parseElement())
-      return failure();
-  return parseToken(rightToken, std::string("expected ',' or ") +
-                                    Token::getKindName(rightToken).str());
+ParseResult Parser::reportUnclosedList(Token::Kind rightToken) {
+  return emitWrongTokenError(std::string("expected ',' or ") +
+                             Token::getKindName(rightToken).str());
 }
 
 

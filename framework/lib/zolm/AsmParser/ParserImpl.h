@@ -46,6 +46,15 @@ public:
   //===--------------------------------------------------------------------===//
 
   const Token &getToken() const { return state.curToken; }
+  /// The value of the current string token: the text between its quotes
+  /// when it has no escape, else its decoded form kept in `storage`.
+  StringRef getStringTokenValue(std::string &storage) const {
+    StringRef body = state.curToken.getSpelling().drop_front().drop_back();
+    if (!body.contains('\\'))
+      return body;
+    storage = state.curToken.getStringValue();
+    return storage;
+  }
   StringRef getTokenSpelling() const { return state.curToken.getSpelling(); }
   SMLoc getCurrentLocation() const { return SMLoc::getFromPointer(state.curToken.getLoc()); }
 
@@ -72,7 +81,11 @@ public:
     state.curToken = state.lex.lexToken();
   }
   /// Reads `kind` or reports `message`.
-  ParseResult parseToken(Token::Kind kind, StringRef message);
+  ParseResult parseToken(Token::Kind kind, StringRef message) {
+    if (consumeIf(kind))
+      return success();
+    return reportWrongToken(message);
+  }
 
   //===--------------------------------------------------------------------===//
   // Diagnostics
@@ -87,6 +100,8 @@ public:
   /// current one is on a later line (so a missing `)` points at the line
   /// that lacks it).
   InFlightDiagnostic emitWrongTokenError(StringRef message);
+  /// `emitWrongTokenError` as a failure, kept out of the inline callers.
+  [[gnu::cold]] ParseResult reportWrongToken(StringRef message);
 
   Location getEncodedSourceLocation(SMLoc loc);
 
@@ -101,9 +116,22 @@ public:
   ParseResult parseCommaSeparatedList(Delimiter delimiter,
                                       quarn::function_ref<ParseResult()> parseElement,
                                       StringRef contextMessage = {});
-  /// Elements up to `rightToken` (consumed); the list may be empty.
-  ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken,
-                                           quarn::function_ref<ParseResult()> parseElement);
+  /// Elements up to `rightToken` (consumed); the list may be empty. Inline:
+  /// every operand list goes through it, and its element parser with it.
+  template <typename ParseElementFn>
+  ParseResult parseCommaSeparatedListUntil(Token::Kind rightToken, ParseElementFn &&parseElement) {
+    if (consumeIf(rightToken))
+      return success();
+    do {
+      if (parseElement())
+        return failure();
+    } while (consumeIf(Token::comma));
+    if (consumeIf(rightToken))
+      return success();
+    return reportUnclosedList(rightToken);
+  }
+  /// The error of a list not closed by `rightToken`.
+  [[gnu::cold]] ParseResult reportUnclosedList(Token::Kind rightToken);
 
   //===--------------------------------------------------------------------===//
   // Types (TypeParser.cpp)
@@ -143,6 +171,19 @@ public:
   /// `{...}` appended to `attributes`; duplicate names are an error.
   ParseResult parseAttributeDict(NamedAttrList &attributes);
   ParseResult parseAttributeDictUncached(NamedAttrList &attributes);
+  /// The cache entry of the one-line dictionary at the current `{`, when the
+  /// same text was parsed before. `key` receives the text either way (empty
+  /// when it cannot be cached).
+  ParserState::CachedDictionary *findCachedDictionary(DictionaryKey &key);
+  /// Moves past a dictionary found in the cache.
+  void skipCachedDictionary(StringRef text) {
+    state.prevTokenEnd = text.end();
+    resetToken(text.end());
+  }
+  /// Parses the dictionary and, when `key` is not empty, caches its entries;
+  /// returns the new cache entry (null when none) through `cached`.
+  ParseResult parseAttributeDictAndCache(NamedAttrList &attributes, const DictionaryKey &key,
+                                         ParserState::CachedDictionary *&cached);
   /// An integer or float literal (the minus sign already read when
   /// `isNegative`) with an optional `: type`.
   Attribute parseNumericAttr(Type type, bool isNegative);

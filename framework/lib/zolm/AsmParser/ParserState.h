@@ -14,6 +14,7 @@
 #include "zolm/IR/Location.h"
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/flat_hash_set.h"
 
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,63 @@ struct NameHash {
     hash *= 0xff51afd7ed558ccdull;
     hash ^= hash >> 33;
     return size_t(hash);
+  }
+};
+
+/// The text of a one-line attribute dictionary with its hash, computed once
+/// for both the lookup and the insertion of a new dictionary.
+struct DictionaryKey {
+  quarn::StringRef text;
+  size_t hash = 0;
+
+  /// Dictionaries are a few dozen bytes read in full: one wide product per
+  /// sixteen bytes and one to finish keep the dependency chain short.
+  static size_t hashText(quarn::StringRef text) {
+    const char *p = text.data();
+    size_t n = text.size();
+    uint64_t state = n * 0x9e3779b97f4a7c15ull;
+    for (; n > 16; p += 16, n -= 16)
+      state = mix(NameHash::load64(p) ^ 0xa0761d6478bd642full,
+                  NameHash::load64(p + 8) ^ state);
+    uint64_t first, last;
+    if (n >= 8) {
+      first = NameHash::load64(p);
+      last = NameHash::load64(p + n - 8);
+    } else if (n >= 4) {
+      first = NameHash::load32(p);
+      last = NameHash::load32(p + n - 4);
+    } else {
+      first = n ? uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[n / 2])) << 8) : 0;
+      last = n ? uint64_t(uint8_t(p[n - 1])) : 0;
+    }
+    return size_t(mix(first ^ 0xe7037ed1a0b428dbull, last ^ state ^ 0x8ebc6af09c88c6e3ull));
+  }
+
+  static uint64_t mix(uint64_t a, uint64_t b) {
+    unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(product) ^ uint64_t(product >> 64);
+  }
+};
+
+struct DictionaryKeyHash {
+  size_t operator()(const DictionaryKey &key) const { return key.hash; }
+  /// A key's hash, already well mixed.
+  size_t operator()(size_t hash) const { return hash; }
+};
+
+/// Compares short texts by words rather than through a library call.
+struct DictionaryKeyEqual {
+  bool operator()(const DictionaryKey &a, const DictionaryKey &b) const {
+    size_t n = a.text.size();
+    if (a.hash != b.hash || n != b.text.size())
+      return false;
+    const char *x = a.text.data(), *y = b.text.data();
+    if (n > 16)
+      return std::memcmp(x, y, n) == 0;
+    if (n >= 8)
+      return ((NameHash::load64(x) ^ NameHash::load64(y)) |
+              (NameHash::load64(x + n - 8) ^ NameHash::load64(y + n - 8))) == 0;
+    return std::memcmp(x, y, n) == 0;
   }
 };
 
@@ -148,7 +206,12 @@ struct ParserState {
     quarn::SmallVector<NamedAttribute, 2> entries;
     DictionaryAttr uniqued;
   };
-  absl::flat_hash_map<quarn::StringRef, CachedDictionary, NameHash> dictionaries;
+  absl::flat_hash_map<DictionaryKey, CachedDictionary, DictionaryKeyHash, DictionaryKeyEqual>
+      dictionaries;
+  /// The hashes of the dictionaries seen once. Only a dictionary seen again
+  /// enters the cache: one written once (a constant's value, a counter)
+  /// costs a hash in a small table rather than a copy of its entries.
+  absl::flat_hash_set<size_t, DictionaryKeyHash> dictionariesSeenOnce;
 
   StringAttr getIdentifier(quarn::StringRef spelling) {
     auto [it, inserted] = identifiers.try_emplace(spelling);
