@@ -148,24 +148,29 @@ quarn::LogicalResult verifyElementwise(Operation *op) {
   return quarn::success();
 }
 
+namespace {
+/// The first op of `op`'s tree, in post-order, that uses a value defined outside `region`. Most
+/// operands are defined in `region` itself, which is answered without walking up.
+Operation *findUseFromAbove(Operation *op, Region &region) {
+  for (Region &nestedRegion : op->getRegions())
+    for (Block &block : nestedRegion)
+      for (Operation &nested : block)
+        if (Operation *offender = findUseFromAbove(&nested, region)) return offender;
+  for (Value operand : op->getOperands()) {
+    Region *defRegion = operand.getParentRegion();
+    if (defRegion != &region && (!defRegion || !region.isAncestor(defRegion))) return op;
+  }
+  return nullptr;
+}
+} // namespace
+
 quarn::LogicalResult verifyIsolatedFromAbove(Operation *op) {
   for (unsigned i = 0; i < op->getNumRegions(); ++i) {
     Region &region = op->getRegion(i);
     Operation *offender = nullptr;
     for (Block &block : region) {
-      for (Operation &nested : block) {
-        nested.walk([&](Operation *user) {
-          if (offender) return;
-          for (Value operand : user->getOperands()) {
-            Region *defRegion = operand.getParentRegion();
-            if (!defRegion || !region.isAncestor(defRegion)) {
-              offender = user;
-              return;
-            }
-          }
-        });
-        if (offender) break;
-      }
+      for (Operation &nested : block)
+        if ((offender = findUseFromAbove(&nested, region))) break;
       if (offender) break;
     }
     if (offender)
