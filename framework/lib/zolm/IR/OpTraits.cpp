@@ -149,16 +149,20 @@ quarn::LogicalResult verifyElementwise(Operation *op) {
 }
 
 namespace {
-/// The first op of `op`'s tree, in post-order, that uses a value defined outside `region`. Most
-/// operands are defined in `region` itself, which is answered without walking up.
-Operation *findUseFromAbove(Operation *op, Region &region) {
-  for (Region &nestedRegion : op->getRegions())
-    for (Block &block : nestedRegion)
-      for (Operation &nested : block)
-        if (Operation *offender = findUseFromAbove(&nested, region)) return offender;
-  for (Value operand : op->getOperands()) {
-    Region *defRegion = operand.getParentRegion();
-    if (defRegion != &region && (!defRegion || !region.isAncestor(defRegion))) return op;
+/// The first op of `block` and the ops nested in it, in post-order, that uses a value defined outside
+/// `region`, which holds `block`. Most operands are defined in the block of their user, which is
+/// answered without walking up.
+Operation *findUseFromAbove(Block &block, Region &region) {
+  for (Operation &op : block) {
+    for (Region &nested : op.getRegions())
+      for (Block &nestedBlock : nested)
+        if (Operation *offender = findUseFromAbove(nestedBlock, region)) return offender;
+    for (Value operand : op.getOperands()) {
+      Block *defBlock = operand.getParentBlock();
+      if (defBlock == &block) continue;
+      Region *defRegion = defBlock ? defBlock->getParent() : nullptr;
+      if (!defRegion || !region.isAncestor(defRegion)) return &op;
+    }
   }
   return nullptr;
 }
@@ -168,11 +172,8 @@ quarn::LogicalResult verifyIsolatedFromAbove(Operation *op) {
   for (unsigned i = 0; i < op->getNumRegions(); ++i) {
     Region &region = op->getRegion(i);
     Operation *offender = nullptr;
-    for (Block &block : region) {
-      for (Operation &nested : block)
-        if ((offender = findUseFromAbove(&nested, region))) break;
-      if (offender) break;
-    }
+    for (Block &block : region)
+      if ((offender = findUseFromAbove(block, region))) break;
     if (offender)
       return op->emitOpError() << "expects region #" << i
                                << " to be isolated from above, but '"
