@@ -98,21 +98,20 @@ public:
 
   private:
     static quarn::LogicalResult inferOwnReturnTypes(Operation *op, quarn::SmallVectorImpl<Type> &types) {
-      ZolmContext *ctx = op->getContext();
       ValueRange operands(op->getOperands());
       DictionaryAttr attrs = op->getDiscardableAttrDictionary();
       PropertyRef properties = InferTypeOpInterfaceTraits::propertiesOf<ConcreteOp>(op);
       RegionRange regions(op->getRegions());
       if constexpr (zolm::detail::InfersFromAdaptor<ConcreteOp>) {
-        // Called directly rather than through inferReturnTypesOf, whose pieces would be passed on
-        // the stack and copied once more into the adaptor.
-        return ConcreteOp::inferReturnTypes(
-            ctx, op->getLoc(),
-            typename zolm::detail::AdaptorOf<ConcreteOp>::type(operands, attrs, properties, regions),
-            types);
+        // Called directly rather than through inferReturnTypesOf, whose pieces would be passed on the
+        // stack and copied once more into the adaptor. The adaptor is built before the context call
+        // so that its stores have landed when it is copied into the argument slot.
+        typename zolm::detail::AdaptorOf<ConcreteOp>::type adaptor(operands, attrs, properties, regions);
+        ZolmContext *ctx = op->getContext();
+        return ConcreteOp::inferReturnTypes(ctx, op->getLoc(), adaptor, types);
       } else {
-        return zolm::detail::inferReturnTypesOf<ConcreteOp>(ctx, op->getLoc(), operands, attrs,
-                                                            properties, regions, types);
+        return zolm::detail::inferReturnTypesOf<ConcreteOp>(op->getContext(), op->getLoc(), operands,
+                                                            attrs, properties, regions, types);
       }
     }
   };
