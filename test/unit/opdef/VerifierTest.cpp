@@ -211,6 +211,18 @@ TEST_F(VerifierTest, IsolatedFromAboveAndNoTerminator) {
   isolated->getRegion(0).front().push_back(Operation::create(user));
   EXPECT_EQ(verifyText(isolated), "'test.isolated' op expects region #0 to be isolated from above, but "
                                   "'test.user' uses a value defined outside it");
+  // Nested users are reported before the op that holds them.
+  isolated->getRegion(0).front().front().erase();
+  OperationState holder(loc, "test.holder");
+  holder.addOperands(outside);
+  holder.addRegion()->push_back(new Block());
+  Operation *held = Operation::create(holder);
+  OperationState inner(loc, "test.inner_user");
+  inner.addOperands(outside);
+  held->getRegion(0).front().push_back(Operation::create(inner));
+  isolated->getRegion(0).front().push_back(held);
+  EXPECT_EQ(verifyText(isolated), "'test.isolated' op expects region #0 to be isolated from above, but "
+                                  "'test.inner_user' uses a value defined outside it");
 }
 
 TEST_F(VerifierTest, InferredTypesAreComparedAtRegionLevel) {

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace zolm {
 
@@ -96,6 +97,20 @@ quarn::LogicalResult verifyValueGroups(Operation *op, quarn::ArrayRef<int32_t> s
   return quarn::success();
 }
 
+/// Field `I`'s constraint check. Constraints accept a null attribute, so an absent one is not passed.
+template <typename Props, size_t I, typename Emitter>
+bool fieldMeetsConstraint(const Props &props, Emitter &emitter) {
+  using F = FieldType<Props, I>;
+  if constexpr (F::kIsSegmentSizes) {
+    return true;
+  } else {
+    const F &f = field<Props, I>();
+    const AttrConstraint *constraint = f.constraint;
+    const auto &attr = F::ref(props);
+    return !constraint || !attr || quarn::succeeded(constraint->verify(attr, f.name, emitter));
+  }
+}
+
 template <typename OpT> quarn::LogicalResult verifyGeneratedInvariants(OpT op) {
   Operation *operation = op.getOperation();
   using Props = PropertiesOf<OpT>;
@@ -115,16 +130,10 @@ template <typename OpT> quarn::LogicalResult verifyGeneratedInvariants(OpT op) {
     if (!ok) return quarn::failure();
 
     auto emitter = [operation]() { return operation->emitOpError(); };
-    for (uint32_t index : DeclarationOrder<Props>::kOrder) {
-      visitField<Props>(index, [&](const auto &f) {
-        using F = std::remove_cvref_t<decltype(f)>;
-        if constexpr (!F::kIsSegmentSizes) {
-          if (f.constraint)
-            ok = quarn::succeeded(f.constraint->verify(F::ref(props), f.name, emitter));
-        }
-      });
-      if (!ok) return quarn::failure();
-    }
+    const bool constraintsHold = [&]<size_t... J>(std::index_sequence<J...>) {
+      return (... && fieldMeetsConstraint<Props, DeclarationOrder<Props>::kOrder[J]>(props, emitter));
+    }(std::make_index_sequence<DeclarationOrder<Props>::kOrder.size()>());
+    if (!constraintsHold) return quarn::failure();
   }
 
   if constexpr (hasOperandGroups<OpT>) {

@@ -91,13 +91,28 @@ public:
     /// reports its own failures) and compares with its result types.
     static quarn::LogicalResult verifyRegionTrait(Operation *op) {
       quarn::SmallVector<Type, 4> inferred;
-      if (quarn::failed(zolm::detail::inferReturnTypesOf<ConcreteOp>(
-              op->getContext(), op->getLoc(), ValueRange(op->getOperands()),
-              op->getDiscardableAttrDictionary(), InferTypeOpInterfaceTraits::propertiesOf<ConcreteOp>(op),
-              RegionRange(op->getRegions()), inferred)))
-        return quarn::failure();
+      if (quarn::failed(inferOwnReturnTypes(op, inferred))) return quarn::failure();
       if (ConcreteOp::isCompatibleReturnTypes(inferred, op->getResultTypes())) return quarn::success();
       return detail::reportInferredResultTypeMismatch(op, inferred);
+    }
+
+  private:
+    static quarn::LogicalResult inferOwnReturnTypes(Operation *op, quarn::SmallVectorImpl<Type> &types) {
+      ValueRange operands(op->getOperands());
+      DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+      PropertyRef properties = InferTypeOpInterfaceTraits::propertiesOf<ConcreteOp>(op);
+      RegionRange regions(op->getRegions());
+      if constexpr (zolm::detail::InfersFromAdaptor<ConcreteOp>) {
+        // Called directly rather than through inferReturnTypesOf, whose pieces would be passed on the
+        // stack and copied once more into the adaptor. The adaptor is built before the context call
+        // so that its stores have landed when it is copied into the argument slot.
+        typename zolm::detail::AdaptorOf<ConcreteOp>::type adaptor(operands, attrs, properties, regions);
+        ZolmContext *ctx = op->getContext();
+        return ConcreteOp::inferReturnTypes(ctx, op->getLoc(), adaptor, types);
+      } else {
+        return zolm::detail::inferReturnTypesOf<ConcreteOp>(op->getContext(), op->getLoc(), operands,
+                                                            attrs, properties, regions, types);
+      }
     }
   };
 };

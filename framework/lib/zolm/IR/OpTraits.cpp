@@ -148,26 +148,32 @@ quarn::LogicalResult verifyElementwise(Operation *op) {
   return quarn::success();
 }
 
+namespace {
+/// The first op of `block` and the ops nested in it, in post-order, that uses a value defined outside
+/// `region`, which holds `block`. Most operands are defined in the block of their user, which is
+/// answered without walking up.
+Operation *findUseFromAbove(Block &block, Region &region) {
+  for (Operation &op : block) {
+    for (Region &nested : op.getRegions())
+      for (Block &nestedBlock : nested)
+        if (Operation *offender = findUseFromAbove(nestedBlock, region)) return offender;
+    for (Value operand : op.getOperands()) {
+      Block *defBlock = operand.getParentBlock();
+      if (defBlock == &block) continue;
+      Region *defRegion = defBlock ? defBlock->getParent() : nullptr;
+      if (!defRegion || !region.isAncestor(defRegion)) return &op;
+    }
+  }
+  return nullptr;
+}
+} // namespace
+
 quarn::LogicalResult verifyIsolatedFromAbove(Operation *op) {
   for (unsigned i = 0; i < op->getNumRegions(); ++i) {
     Region &region = op->getRegion(i);
     Operation *offender = nullptr;
-    for (Block &block : region) {
-      for (Operation &nested : block) {
-        nested.walk([&](Operation *user) {
-          if (offender) return;
-          for (Value operand : user->getOperands()) {
-            Region *defRegion = operand.getParentRegion();
-            if (!defRegion || !region.isAncestor(defRegion)) {
-              offender = user;
-              return;
-            }
-          }
-        });
-        if (offender) break;
-      }
-      if (offender) break;
-    }
+    for (Block &block : region)
+      if ((offender = findUseFromAbove(block, region))) break;
     if (offender)
       return op->emitOpError() << "expects region #" << i
                                << " to be isolated from above, but '"

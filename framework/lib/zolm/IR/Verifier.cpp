@@ -52,30 +52,36 @@ const void *rootOf(Block *block) {
 /// Each operand is defined in a block that holds the op (or an ancestor of it), and before it there when
 /// that block is ordered. Uses in another block of the defining region are accepted: without branch ops
 /// in these dialects there is no control flow to follow. The walk up is as deep as the op is nested
-/// below the definition, so most operands cost one step.
-quarn::LogicalResult verifyOperandDominance(Operation *op) {
+/// below the definition, so most operands cost one step. `blockOrdered` is `hasSSAOrder` of the op's
+/// block, which the caller answers once per block.
+quarn::LogicalResult verifyOperandDominance(Operation *op, bool blockOrdered) {
+  Block *opBlock = op->getBlock();
   for (OpOperand &operand : op->getOpOperands()) {
     Value value = operand.get();
     Operation *defOp = value.getDefiningOp();
     Block *defBlock = defOp ? defOp->getBlock() : quarn::cast<BlockArgument>(value).getOwner();
     // A detached producer has no place to be ordered against.
     if (!defBlock) continue;
-    Region *defRegion = defBlock->getParent();
-    Operation *user = op;
-    Block *block = user->getBlock();
-    while (block && block != defBlock && block->getParent() != defRegion) {
-      user = block->getParentOp();
-      block = user ? user->getBlock() : nullptr;
-    }
     bool dominates;
-    if (!block) {
-      // The walk reached the top without meeting the definition's region: an escape from a region of
-      // the same tree, or a value of another tree (IR under construction), which is left alone.
-      dominates = rootOf(defBlock) != (op->getBlock() ? rootOf(op->getBlock()) : op);
-    } else if (block != defBlock) {
-      dominates = true;
+    if (defBlock == opBlock) {
+      dominates = !defOp || !blockOrdered || (defOp != op && defOp->isBeforeInBlock(op));
     } else {
-      dominates = !defOp || !hasSSAOrder(defBlock) || (defOp != user && defOp->isBeforeInBlock(user));
+      Region *defRegion = defBlock->getParent();
+      Operation *user = op;
+      Block *block = opBlock;
+      while (block && block != defBlock && block->getParent() != defRegion) {
+        user = block->getParentOp();
+        block = user ? user->getBlock() : nullptr;
+      }
+      if (!block) {
+        // The walk reached the top without meeting the definition's region: an escape from a region
+        // of the same tree, or a value of another tree (IR under construction), which is left alone.
+        dominates = rootOf(defBlock) != (opBlock ? rootOf(opBlock) : op);
+      } else if (block != defBlock) {
+        dominates = true;
+      } else {
+        dominates = !defOp || !hasSSAOrder(defBlock) || (defOp != user && defOp->isBeforeInBlock(user));
+      }
     }
     if (!dominates) {
       InFlightDiagnostic diag = op->emitOpError()
@@ -89,24 +95,33 @@ quarn::LogicalResult verifyOperandDominance(Operation *op) {
   return quarn::success();
 }
 
-quarn::LogicalResult verifyOperation(Operation *op) {
+quarn::LogicalResult verifyOperation(Operation *op, bool blockOrdered) {
   OperationName::Impl *impl = op->getName().getImpl();
   const bool registered = op->isRegistered();
   if (registered && quarn::failed(impl->verifyInvariants(op))) return quarn::failure();
-  if (op->getNumOperands() && quarn::failed(verifyOperandDominance(op))) return quarn::failure();
+  if (op->getNumOperands() && quarn::failed(verifyOperandDominance(op, blockOrdered)))
+    return quarn::failure();
 
+  const unsigned numRegions = op->getNumRegions();
+  if (!numRegions) return registered ? impl->verifyRegionInvariants(op) : quarn::success();
+
+  // Every block of the op's regions shares the op's answer.
+  const bool nestedOrdered = registered && !op->hasTrait<OpTrait::HasOnlyGraphRegion>();
   for (Region &region : op->getRegions())
     for (Block &block : region)
       for (Operation &nested : block)
-        if (quarn::failed(verifyOperation(&nested))) return quarn::failure();
+        if (quarn::failed(verifyOperation(&nested, nestedOrdered))) return quarn::failure();
 
   if (!registered) return quarn::success();
-  if (op->getNumRegions() && quarn::failed(verifyBlockTerminators(op))) return quarn::failure();
+  if (quarn::failed(verifyBlockTerminators(op))) return quarn::failure();
   return impl->verifyRegionInvariants(op);
 }
 
 } // namespace
 
-quarn::LogicalResult verify(Operation *op) { return verifyOperation(op); }
+quarn::LogicalResult verify(Operation *op) {
+  Block *block = op->getBlock();
+  return verifyOperation(op, block && hasSSAOrder(block));
+}
 
 } // namespace zolm
