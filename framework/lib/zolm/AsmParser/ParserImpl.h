@@ -21,7 +21,9 @@
 #include "quarn/STLExtras.h"
 #include "quarn/SmallVector.h"
 
+#include <new>
 #include <optional>
+#include <type_traits>
 
 namespace zolm::detail {
 
@@ -62,7 +64,10 @@ public:
     assert(state.curToken.isNot(Token::eof) && state.curToken.isNot(Token::error) &&
            "cannot consume the end or an error");
     state.prevTokenEnd = state.curToken.getSpelling().end();
-    state.curToken = state.lex.lexToken();
+    // Lexed straight into place: copying the returned token loads it before
+    // the lexer's separate field stores can be forwarded.
+    static_assert(std::is_trivially_destructible_v<Token>, "tokens are overwritten in place");
+    new (&state.curToken) Token(state.lex.lexToken());
   }
   void consumeToken(Token::Kind kind) {
     assert(state.curToken.is(kind) && "consuming an unexpected token");
@@ -78,7 +83,7 @@ public:
   /// Continue lexing at `ptr` (splitting the current token).
   void resetToken(const char *ptr) {
     state.lex.resetPointer(ptr);
-    state.curToken = state.lex.lexToken();
+    new (&state.curToken) Token(state.lex.lexToken());
   }
   /// Reads `kind` or reports `message`.
   ParseResult parseToken(Token::Kind kind, StringRef message) {
