@@ -48,7 +48,6 @@ class BumpArena;
 /// lock (see StorageUniquer.cpp for the publication protocol); they live in
 /// this header so that the hit path inlines into each kind's `get`.
 struct UniquedEntry {
-  uint64_t hash;
   TypeID kind;
   void *storage;
 };

@@ -31,10 +31,11 @@ using namespace zolm;
 
 namespace zolm::detail {
 /// Slabs that grow geometrically up to a cap; a request larger than a slab
-/// gets a slab of its own. Thread-safe.
+/// gets a slab of its own. A shared arena is thread-safe; an unshared one is
+/// for callers that hold a lock of their own around it.
 class BumpArena {
 public:
-  BumpArena() = default;
+  explicit BumpArena(bool shared) : shared(shared) {}
   BumpArena(const BumpArena &) = delete;
   BumpArena &operator=(const BumpArena &) = delete;
   ~BumpArena() {
@@ -43,7 +44,16 @@ public:
 
   void *allocate(size_t size, size_t alignment) {
     assert(alignment && (alignment & (alignment - 1)) == 0 && "alignment is a power of two");
+    if (!shared) return allocateUnlocked(size, alignment);
     std::lock_guard<std::mutex> lock(mutex);
+    return allocateUnlocked(size, alignment);
+  }
+
+private:
+  static constexpr size_t kMinSlab = 4096;
+  static constexpr size_t kMaxSlab = size_t(1) << 20;
+
+  void *allocateUnlocked(size_t size, size_t alignment) {
     if (size == 0) size = 1;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(cur) + alignment - 1) & ~(alignment - 1);
     if (cur && aligned + size <= reinterpret_cast<uintptr_t>(end)) {
@@ -66,10 +76,6 @@ public:
     return reinterpret_cast<void *>(aligned);
   }
 
-private:
-  static constexpr size_t kMinSlab = 4096;
-  static constexpr size_t kMaxSlab = size_t(1) << 20;
-
   char *newSlab(size_t size) {
     char *slab = static_cast<char *>(std::malloc(size));
     if (!slab) quarn::report_fatal_error("out of memory in the context arena");
@@ -77,6 +83,7 @@ private:
     return slab;
   }
 
+  bool shared;
   std::mutex mutex;
   std::vector<char *> slabs;
   char *cur = nullptr;
@@ -123,10 +130,14 @@ struct OwnedTable {
   UniquerTable table;
 };
 
-struct Shard {
+struct alignas(64) Shard {
   std::mutex mutex;
-  size_t size = 0;
+  /// Written under the mutex only; atomic for the statistics.
+  std::atomic<size_t> size{0};
   std::vector<std::unique_ptr<OwnedTable>> tables;
+  /// New storage and entries, allocated under the mutex: a miss then takes no
+  /// lock besides the shard's.
+  detail::BumpArena arena{/*shared=*/false};
 
   static const UniquedEntry *find(const UniquerTable *t, uint64_t hash, TypeID kind,
                                   quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
@@ -142,12 +153,13 @@ struct Shard {
   }
 
   /// Called with the mutex held.
-  void insert(detail::UniquerShardHead &head, const UniquedEntry *entry) {
+  void insert(detail::UniquerShardHead &head, uint64_t hash, const UniquedEntry *entry) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
-    if (!current || (size + 1) * 2 > current->mask + 1)
+    size_t count = size.load(std::memory_order_relaxed);
+    if (!current || (count + 1) * 2 > current->mask + 1)
       current = grow(head, current ? 2 * (current->mask + 1) : 64);
-    place(*current, entry->hash, entry);
-    ++size;
+    place(*current, hash, entry);
+    size.store(count + 1, std::memory_order_relaxed);
   }
 
   /// Publishes a copy of the table with `capacity` slots (a power of two);
@@ -181,10 +193,9 @@ struct Destructible {
 
 namespace zolm::detail {
 struct StorageUniquerImpl {
-  BumpArena arena;
+  BumpArena arena{/*shared=*/true};
   detail::UniquerShardHead heads[detail::kUniquerShards];
   Shard shards[detail::kUniquerShards];
-  std::atomic<size_t> numParametric{0};
 
   mutable std::shared_mutex kindMutex;
   absl::flat_hash_set<TypeID> parametricKinds;
@@ -221,7 +232,9 @@ StorageUniquer::StorageAllocator StorageUniquer::getAllocator() {
 }
 
 size_t StorageUniquer::getNumParametricStorages() const {
-  return impl->numParametric.load(std::memory_order_relaxed);
+  size_t count = 0;
+  for (const Shard &shard : impl->shards) count += shard.size.load(std::memory_order_relaxed);
+  return count;
 }
 
 void StorageUniquer::registerParametricStorageTypeImpl(TypeID id) {
@@ -246,12 +259,11 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
   if (const UniquedEntry *hit =
           Shard::find(head.table.load(std::memory_order_relaxed), hashValue, id, isEqual))
     return static_cast<BaseStorage *>(hit->storage);
-  StorageAllocator allocator(impl->arena);
+  StorageAllocator allocator(shard.arena);
   BaseStorage *storage = ctorFn(allocator);
   impl->recordDestructor(storage, destructor);
-  auto *entry = new (allocator.allocate<UniquedEntry>()) UniquedEntry{hashValue, id, storage};
-  shard.insert(head, entry);
-  impl->numParametric.fetch_add(1, std::memory_order_relaxed);
+  auto *entry = new (allocator.allocate<UniquedEntry>()) UniquedEntry{id, storage};
+  shard.insert(head, hashValue, entry);
   return storage;
 }
 
@@ -262,7 +274,7 @@ void StorageUniquer::reserveImpl(uint64_t hashValue, size_t count) {
   std::lock_guard<std::mutex> lock(shard.mutex);
   // The capacity `insert` would reach, at most half full.
   size_t capacity = 64;
-  while (capacity < 2 * (shard.size + count)) capacity *= 2;
+  while (capacity < 2 * (shard.size.load(std::memory_order_relaxed) + count)) capacity *= 2;
   const UniquerTable *current = head.table.load(std::memory_order_relaxed);
   if (!current || current->mask + 1 < capacity) shard.grow(head, capacity);
 }
