@@ -107,12 +107,11 @@ quarn::StringRef StorageUniquer::StorageAllocator::copyInto(quarn::StringRef str
 
 
 namespace {
-using detail::UniquedEntry;
 using detail::UniquerTable;
 
 /// Publication protocol: a writer (holding the shard mutex) fills an empty
-/// slot by storing the hash, then the entry with release order; a reader
-/// loads the entry with acquire order, so a non-null entry comes with its
+/// slot by storing the hash, then the storage with release order; a reader
+/// loads the storage with acquire order, so a non-null storage comes with its
 /// hash and fields. A full table is replaced by a larger copy published the
 /// same way. Replaced tables stay alive until the uniquer dies, so a reader
 /// may finish probing an old one: it can only miss, and misses are checked
@@ -121,7 +120,7 @@ struct OwnedTable {
   explicit OwnedTable(size_t capacity) : slots(new UniquerTable::Slot[capacity]) {
     for (size_t i = 0; i < capacity; ++i) {
       slots[i].hash.store(0, std::memory_order_relaxed);
-      slots[i].entry.store(nullptr, std::memory_order_relaxed);
+      slots[i].storage.store(nullptr, std::memory_order_relaxed);
     }
     table.mask = capacity - 1;
     table.slots = slots.get();
@@ -135,30 +134,32 @@ struct alignas(64) Shard {
   /// Written under the mutex only; atomic for the statistics.
   std::atomic<size_t> size{0};
   std::vector<std::unique_ptr<OwnedTable>> tables;
-  /// New storage and entries, allocated under the mutex: a miss then takes no
+  /// New storage, allocated under the mutex: a miss then takes no
   /// lock besides the shard's.
   detail::BumpArena arena{/*shared=*/false};
 
-  static const UniquedEntry *find(const UniquerTable *t, uint64_t hash, TypeID kind,
-                                  quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
+  /// `isEqual` checks the kind as well as the key.
+  static StorageUniquer::BaseStorage *
+  find(const UniquerTable *t, uint64_t hash,
+       quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
     if (!t) return nullptr;
     for (size_t i = detail::uniquerSlotIndex(hash, t->mask);; i = (i + 1) & t->mask) {
       const UniquerTable::Slot &slot = t->slots[i];
-      const UniquedEntry *entry = slot.entry.load(std::memory_order_acquire);
-      if (!entry) return nullptr;
-      if (slot.hash.load(std::memory_order_relaxed) == hash && entry->kind == kind &&
-          isEqual(static_cast<StorageUniquer::BaseStorage *>(entry->storage)))
-        return entry;
+      const void *published = slot.storage.load(std::memory_order_acquire);
+      if (!published) return nullptr;
+      auto *storage = static_cast<StorageUniquer::BaseStorage *>(const_cast<void *>(published));
+      if (slot.hash.load(std::memory_order_relaxed) == hash && isEqual(storage))
+        return storage;
     }
   }
 
   /// Called with the mutex held.
-  void insert(detail::UniquerShardHead &head, uint64_t hash, const UniquedEntry *entry) {
+  void insert(detail::UniquerShardHead &head, uint64_t hash, const void *storage) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
     size_t count = size.load(std::memory_order_relaxed);
     if (!current || (count + 1) * 2 > current->mask + 1)
       current = grow(head, current ? 2 * (current->mask + 1) : 64);
-    place(*current, hash, entry);
+    place(*current, hash, storage);
     size.store(count + 1, std::memory_order_relaxed);
   }
 
@@ -167,21 +168,21 @@ struct alignas(64) Shard {
   const UniquerTable *grow(detail::UniquerShardHead &head, size_t capacity) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
     auto grown = std::make_unique<OwnedTable>(capacity);
-    // The slots carry the hashes: moving them touches no entry.
+    // The slots carry the hashes: moving them touches no storage.
     if (current)
       for (size_t i = 0; i <= current->mask; ++i)
-        if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
+        if (const void *old = current->slots[i].storage.load(std::memory_order_relaxed))
           place(grown->table, current->slots[i].hash.load(std::memory_order_relaxed), old);
     head.table.store(&grown->table, std::memory_order_release);
     tables.push_back(std::move(grown));
     return &tables.back()->table;
   }
 
-  static void place(const UniquerTable &t, uint64_t hash, const UniquedEntry *entry) {
+  static void place(const UniquerTable &t, uint64_t hash, const void *storage) {
     size_t i = detail::uniquerSlotIndex(hash, t.mask);
-    while (t.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
+    while (t.slots[i].storage.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
     t.slots[i].hash.store(hash, std::memory_order_relaxed);
-    t.slots[i].entry.store(entry, std::memory_order_release);
+    t.slots[i].storage.store(storage, std::memory_order_release);
   }
 };
 
@@ -256,14 +257,14 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
   detail::UniquerShardHead &head = impl->heads[shardIndex];
   std::lock_guard<std::mutex> lock(shard.mutex);
   // Another thread may have inserted the same key since the lock-free probe.
-  if (const UniquedEntry *hit =
-          Shard::find(head.table.load(std::memory_order_relaxed), hashValue, id, isEqual))
-    return static_cast<BaseStorage *>(hit->storage);
+  if (BaseStorage *hit =
+          Shard::find(head.table.load(std::memory_order_relaxed), hashValue, isEqual))
+    return hit;
   StorageAllocator allocator(shard.arena);
   BaseStorage *storage = ctorFn(allocator);
   impl->recordDestructor(storage, destructor);
-  auto *entry = new (allocator.allocate<UniquedEntry>()) UniquedEntry{id, storage};
-  shard.insert(head, hashValue, entry);
+  storage->kind = id;
+  shard.insert(head, hashValue, storage);
   return storage;
 }
 
