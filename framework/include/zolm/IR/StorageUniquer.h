@@ -44,18 +44,14 @@ namespace detail {
 struct StorageUniquerImpl;
 class BumpArena;
 
-/// The published-entry tables behind lookups. A hit reads them without any
-/// lock (see StorageUniquer.cpp for the publication protocol); they live in
-/// this header so that the hit path inlines into each kind's `get`.
-struct UniquedEntry {
-  uint64_t hash;
-  TypeID kind;
-  void *storage;
-};
+/// The published tables behind lookups. A hit reads them without any lock
+/// (see StorageUniquer.cpp for the publication protocol); they live in this
+/// header so that the hit path inlines into each kind's `get`.
 struct UniquerTable {
   struct Slot {
     std::atomic<uint64_t> hash;
-    std::atomic<const UniquedEntry *> entry;
+    /// A `StorageUniquer::BaseStorage`.
+    std::atomic<const void *> storage;
   };
   size_t mask;
   Slot *slots;
@@ -107,6 +103,12 @@ public:
   class BaseStorage {
   protected:
     BaseStorage() = default;
+
+  private:
+    friend class StorageUniquer;
+    /// Set before the storage is published: lookups check it before calling
+    /// the kind's equality on the storage.
+    TypeID kind;
   };
 
   StorageUniquer();
@@ -147,8 +149,8 @@ public:
     const KeyTy key = getKey<Storage>(std::forward<Args>(args)...);
     uint64_t hashValue = mixKind(id, hashKey<Storage>(key));
     if (Storage *hit = findPublished<Storage>(id, hashValue, key)) return hit;
-    auto isEqual = [&key](const BaseStorage *existing) {
-      return static_cast<const Storage &>(*existing) == key;
+    auto isEqual = [&key, id](const BaseStorage *existing) {
+      return existing->kind == id && static_cast<const Storage &>(*existing) == key;
     };
     auto ctorFn = [&](StorageAllocator &allocator) -> BaseStorage * {
       Storage *storage = Storage::construct(allocator, key);
@@ -187,11 +189,12 @@ private:
     if (!table) return nullptr;
     for (size_t i = detail::uniquerSlotIndex(hashValue, table->mask);; i = (i + 1) & table->mask) {
       const detail::UniquerTable::Slot &slot = table->slots[i];
-      const detail::UniquedEntry *entry = slot.entry.load(std::memory_order_acquire);
-      if (!entry) return nullptr;
-      if (slot.hash.load(std::memory_order_relaxed) == hashValue && entry->kind == id &&
-          *static_cast<const Storage *>(static_cast<BaseStorage *>(entry->storage)) == key)
-        return static_cast<Storage *>(static_cast<BaseStorage *>(entry->storage));
+      const void *published = slot.storage.load(std::memory_order_acquire);
+      if (!published) return nullptr;
+      const auto *storage = static_cast<const BaseStorage *>(published);
+      if (slot.hash.load(std::memory_order_relaxed) == hashValue && storage->kind == id &&
+          static_cast<const Storage &>(*storage) == key)
+        return static_cast<Storage *>(const_cast<BaseStorage *>(storage));
     }
   }
   template <typename Storage> static DestructorFn destructorFor() {

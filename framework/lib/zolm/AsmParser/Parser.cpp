@@ -3,8 +3,6 @@
 #include "ParserImpl.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 using namespace zolm;
@@ -14,54 +12,40 @@ using namespace zolm::detail;
 // LineTable
 
 
-static size_t countNewlines(quarn::StringRef text) {
-  constexpr uint64_t ones = 0x0101010101010101ull;
-  constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
-  const char *cur = text.begin();
-  const char *end = text.end();
-  size_t count = 0;
-  for (; end - cur >= 8; cur += 8) {
-    uint64_t word;
-    std::memcpy(&word, cur, 8);
-    word ^= ones * uint64_t('\n');
-    // The high bit of each byte is set exactly when that byte was zero.
-    uint64_t zero = ~(((word & low7) + low7) | word | low7);
-    count += size_t(std::popcount(zero));
+std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
+  queried = true;
+  size_t offset = std::min(size_t(ptr - buffer.begin()), buffer.size());
+  if (offset < cursor)
+    return lookBack(offset);
+  const char *start = buffer.begin();
+  const char *cur = start + cursor;
+  const char *end = start + offset;
+  while (cur != end) {
+    const void *newline = std::memchr(cur, '\n', size_t(end - cur));
+    if (!newline)
+      break;
+    cur = static_cast<const char *>(newline) + 1;
+    ++cursorLine;
+    cursorLineStart = size_t(cur - start);
   }
-  for (; cur != end; ++cur)
-    count += *cur == '\n';
-  return count;
+  cursor = offset;
+  return {unsigned(cursorLine + 1), unsigned(offset - cursorLineStart + 1)};
 }
 
-std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
-  if (lineStarts.empty()) {
-    // Counting first spares the copies of a growing table; a byte loop here
-    // cost as much as the fill itself, so count eight bytes at a time.
-    lineStarts.reserve(countNewlines(buffer) + 1);
+std::pair<unsigned, unsigned> LineTable::lookBack(size_t offset) {
+  if (offset >= cursorLineStart)
+    return {unsigned(cursorLine + 1), unsigned(offset - cursorLineStart + 1)};
+  // Extend the table up to the cursor's line; it never covers a line twice.
+  if (lineStarts.empty())
     lineStarts.push_back(0);
-    const char *cur = buffer.begin();
-    const char *end = buffer.end();
-    while (const void *newline = std::memchr(cur, '\n', size_t(end - cur))) {
-      cur = static_cast<const char *>(newline) + 1;
-      lineStarts.push_back(size_t(cur - buffer.begin()));
-    }
+  const char *cur = buffer.begin() + lineStarts.back();
+  const char *end = buffer.begin() + cursorLineStart;
+  while (cur != end) {
+    cur = static_cast<const char *>(std::memchr(cur, '\n', size_t(end - cur))) + 1;
+    lineStarts.push_back(size_t(cur - buffer.begin()));
   }
-  size_t offset = std::min(size_t(ptr - buffer.begin()), buffer.size());
-  // Forward moves are the common case: scan a few lines from the last answer
-  // before falling back to a binary search.
-  size_t line = lastLine;
-  if (lineStarts[line] <= offset) {
-    size_t steps = 0;
-    while (line + 1 < lineStarts.size() && lineStarts[line + 1] <= offset && steps++ < 8)
-      ++line;
-    if (line + 1 < lineStarts.size() && lineStarts[line + 1] <= offset)
-      line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) -
-                    lineStarts.begin()) - 1;
-  } else {
-    line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) -
-                  lineStarts.begin()) - 1;
-  }
-  lastLine = line;
+  size_t line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) -
+                       lineStarts.begin()) - 1;
   return {unsigned(line + 1), unsigned(offset - lineStarts[line] + 1)};
 }
 
@@ -72,12 +56,12 @@ std::pair<unsigned, unsigned> LineTable::getLineAndColumn(const char *ptr) {
 Location Parser::getEncodedSourceLocation(SMLoc loc) {
   if (!loc.isValid())
     return UnknownLoc::get(state.context);
-  bool first = state.lines.getNumLinesSeen() == 0;
+  bool first = !state.lines.hasQueried();
   auto [line, column] = state.lines.getLineAndColumn(loc.getPointer());
   // Ops usually start a line each: make room for a location per line at once.
   if (first)
     getContext()->getStorageUniquer().reserve<detail::FileLineColLocStorage>(
-        FileLineColLoc::getTypeID(), state.lines.getNumLinesSeen(),
+        FileLineColLoc::getTypeID(), state.lines.estimateNumLines(),
         detail::FileLineColLocStorage::KeyTy(state.sourceName.getAsOpaquePointer(), line, column));
   return FileLineColLoc::get(state.sourceName, line, column);
 }

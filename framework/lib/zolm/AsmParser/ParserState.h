@@ -152,21 +152,33 @@ struct SymbolState {
   absl::flat_hash_map<std::string, Type> typeAliases;
 };
 
-/// Maps positions in a buffer to 1-based lines and columns. The table of
-/// line starts is built once, on the first query; queries that move forward
-/// (the common case while parsing) start from the previous answer.
+/// Maps positions in a buffer to 1-based lines and columns. Queries that
+/// move forward (nearly all of them while parsing) count the newlines from the
+/// previous answer; only a query behind the current line needs a table of line
+/// starts, which covers no more of the buffer than queries have passed.
 class LineTable {
 public:
   explicit LineTable(quarn::StringRef buffer) : buffer(buffer) {}
 
   std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr);
-  /// The number of lines, once a query has built the table (else 0).
-  size_t getNumLinesSeen() const { return lineStarts.size(); }
+  /// Whether any position has been looked up yet.
+  bool hasQueried() const { return queried; }
+  /// About one line per 64 bytes: near enough to size tables by without
+  /// reading the buffer ahead of the parser.
+  size_t estimateNumLines() const { return buffer.size() / 64; }
 
 private:
+  std::pair<unsigned, unsigned> lookBack(size_t offset);
+
   quarn::StringRef buffer;
+  /// The newlines before `cursor` are counted: `cursorLine` of them, the last
+  /// one just before `cursorLineStart`.
+  size_t cursor = 0;
+  size_t cursorLine = 0;
+  size_t cursorLineStart = 0;
+  bool queried = false;
+  /// Starts of the lines before the cursor's, for backward queries.
   std::vector<size_t> lineStarts;
-  size_t lastLine = 0;
 };
 
 struct ParserState {

@@ -31,10 +31,11 @@ using namespace zolm;
 
 namespace zolm::detail {
 /// Slabs that grow geometrically up to a cap; a request larger than a slab
-/// gets a slab of its own. Thread-safe.
+/// gets a slab of its own. A shared arena is thread-safe; an unshared one is
+/// for callers that hold a lock of their own around it.
 class BumpArena {
 public:
-  BumpArena() = default;
+  explicit BumpArena(bool shared) : shared(shared) {}
   BumpArena(const BumpArena &) = delete;
   BumpArena &operator=(const BumpArena &) = delete;
   ~BumpArena() {
@@ -43,7 +44,16 @@ public:
 
   void *allocate(size_t size, size_t alignment) {
     assert(alignment && (alignment & (alignment - 1)) == 0 && "alignment is a power of two");
+    if (!shared) return allocateUnlocked(size, alignment);
     std::lock_guard<std::mutex> lock(mutex);
+    return allocateUnlocked(size, alignment);
+  }
+
+private:
+  static constexpr size_t kMinSlab = 4096;
+  static constexpr size_t kMaxSlab = size_t(1) << 20;
+
+  void *allocateUnlocked(size_t size, size_t alignment) {
     if (size == 0) size = 1;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(cur) + alignment - 1) & ~(alignment - 1);
     if (cur && aligned + size <= reinterpret_cast<uintptr_t>(end)) {
@@ -66,10 +76,6 @@ public:
     return reinterpret_cast<void *>(aligned);
   }
 
-private:
-  static constexpr size_t kMinSlab = 4096;
-  static constexpr size_t kMaxSlab = size_t(1) << 20;
-
   char *newSlab(size_t size) {
     char *slab = static_cast<char *>(std::malloc(size));
     if (!slab) quarn::report_fatal_error("out of memory in the context arena");
@@ -77,6 +83,7 @@ private:
     return slab;
   }
 
+  bool shared;
   std::mutex mutex;
   std::vector<char *> slabs;
   char *cur = nullptr;
@@ -100,12 +107,11 @@ quarn::StringRef StorageUniquer::StorageAllocator::copyInto(quarn::StringRef str
 
 
 namespace {
-using detail::UniquedEntry;
 using detail::UniquerTable;
 
 /// Publication protocol: a writer (holding the shard mutex) fills an empty
-/// slot by storing the hash, then the entry with release order; a reader
-/// loads the entry with acquire order, so a non-null entry comes with its
+/// slot by storing the hash, then the storage with release order; a reader
+/// loads the storage with acquire order, so a non-null storage comes with its
 /// hash and fields. A full table is replaced by a larger copy published the
 /// same way. Replaced tables stay alive until the uniquer dies, so a reader
 /// may finish probing an old one: it can only miss, and misses are checked
@@ -114,7 +120,7 @@ struct OwnedTable {
   explicit OwnedTable(size_t capacity) : slots(new UniquerTable::Slot[capacity]) {
     for (size_t i = 0; i < capacity; ++i) {
       slots[i].hash.store(0, std::memory_order_relaxed);
-      slots[i].entry.store(nullptr, std::memory_order_relaxed);
+      slots[i].storage.store(nullptr, std::memory_order_relaxed);
     }
     table.mask = capacity - 1;
     table.slots = slots.get();
@@ -123,31 +129,38 @@ struct OwnedTable {
   UniquerTable table;
 };
 
-struct Shard {
+struct alignas(64) Shard {
   std::mutex mutex;
-  size_t size = 0;
+  /// Written under the mutex only; atomic for the statistics.
+  std::atomic<size_t> size{0};
   std::vector<std::unique_ptr<OwnedTable>> tables;
+  /// New storage, allocated under the mutex: a miss then takes no
+  /// lock besides the shard's.
+  detail::BumpArena arena{/*shared=*/false};
 
-  static const UniquedEntry *find(const UniquerTable *t, uint64_t hash, TypeID kind,
-                                  quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
+  /// `isEqual` checks the kind as well as the key.
+  static StorageUniquer::BaseStorage *
+  find(const UniquerTable *t, uint64_t hash,
+       quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
     if (!t) return nullptr;
     for (size_t i = detail::uniquerSlotIndex(hash, t->mask);; i = (i + 1) & t->mask) {
       const UniquerTable::Slot &slot = t->slots[i];
-      const UniquedEntry *entry = slot.entry.load(std::memory_order_acquire);
-      if (!entry) return nullptr;
-      if (slot.hash.load(std::memory_order_relaxed) == hash && entry->kind == kind &&
-          isEqual(static_cast<StorageUniquer::BaseStorage *>(entry->storage)))
-        return entry;
+      const void *published = slot.storage.load(std::memory_order_acquire);
+      if (!published) return nullptr;
+      auto *storage = static_cast<StorageUniquer::BaseStorage *>(const_cast<void *>(published));
+      if (slot.hash.load(std::memory_order_relaxed) == hash && isEqual(storage))
+        return storage;
     }
   }
 
   /// Called with the mutex held.
-  void insert(detail::UniquerShardHead &head, const UniquedEntry *entry) {
+  void insert(detail::UniquerShardHead &head, uint64_t hash, const void *storage) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
-    if (!current || (size + 1) * 2 > current->mask + 1)
+    size_t count = size.load(std::memory_order_relaxed);
+    if (!current || (count + 1) * 2 > current->mask + 1)
       current = grow(head, current ? 2 * (current->mask + 1) : 64);
-    place(*current, entry->hash, entry);
-    ++size;
+    place(*current, hash, storage);
+    size.store(count + 1, std::memory_order_relaxed);
   }
 
   /// Publishes a copy of the table with `capacity` slots (a power of two);
@@ -155,21 +168,21 @@ struct Shard {
   const UniquerTable *grow(detail::UniquerShardHead &head, size_t capacity) {
     const UniquerTable *current = head.table.load(std::memory_order_relaxed);
     auto grown = std::make_unique<OwnedTable>(capacity);
-    // The slots carry the hashes: moving them touches no entry.
+    // The slots carry the hashes: moving them touches no storage.
     if (current)
       for (size_t i = 0; i <= current->mask; ++i)
-        if (const UniquedEntry *old = current->slots[i].entry.load(std::memory_order_relaxed))
+        if (const void *old = current->slots[i].storage.load(std::memory_order_relaxed))
           place(grown->table, current->slots[i].hash.load(std::memory_order_relaxed), old);
     head.table.store(&grown->table, std::memory_order_release);
     tables.push_back(std::move(grown));
     return &tables.back()->table;
   }
 
-  static void place(const UniquerTable &t, uint64_t hash, const UniquedEntry *entry) {
+  static void place(const UniquerTable &t, uint64_t hash, const void *storage) {
     size_t i = detail::uniquerSlotIndex(hash, t.mask);
-    while (t.slots[i].entry.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
+    while (t.slots[i].storage.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
     t.slots[i].hash.store(hash, std::memory_order_relaxed);
-    t.slots[i].entry.store(entry, std::memory_order_release);
+    t.slots[i].storage.store(storage, std::memory_order_release);
   }
 };
 
@@ -181,10 +194,9 @@ struct Destructible {
 
 namespace zolm::detail {
 struct StorageUniquerImpl {
-  BumpArena arena;
+  BumpArena arena{/*shared=*/true};
   detail::UniquerShardHead heads[detail::kUniquerShards];
   Shard shards[detail::kUniquerShards];
-  std::atomic<size_t> numParametric{0};
 
   mutable std::shared_mutex kindMutex;
   absl::flat_hash_set<TypeID> parametricKinds;
@@ -221,7 +233,9 @@ StorageUniquer::StorageAllocator StorageUniquer::getAllocator() {
 }
 
 size_t StorageUniquer::getNumParametricStorages() const {
-  return impl->numParametric.load(std::memory_order_relaxed);
+  size_t count = 0;
+  for (const Shard &shard : impl->shards) count += shard.size.load(std::memory_order_relaxed);
+  return count;
 }
 
 void StorageUniquer::registerParametricStorageTypeImpl(TypeID id) {
@@ -243,15 +257,14 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
   detail::UniquerShardHead &head = impl->heads[shardIndex];
   std::lock_guard<std::mutex> lock(shard.mutex);
   // Another thread may have inserted the same key since the lock-free probe.
-  if (const UniquedEntry *hit =
-          Shard::find(head.table.load(std::memory_order_relaxed), hashValue, id, isEqual))
-    return static_cast<BaseStorage *>(hit->storage);
-  StorageAllocator allocator(impl->arena);
+  if (BaseStorage *hit =
+          Shard::find(head.table.load(std::memory_order_relaxed), hashValue, isEqual))
+    return hit;
+  StorageAllocator allocator(shard.arena);
   BaseStorage *storage = ctorFn(allocator);
   impl->recordDestructor(storage, destructor);
-  auto *entry = new (allocator.allocate<UniquedEntry>()) UniquedEntry{hashValue, id, storage};
-  shard.insert(head, entry);
-  impl->numParametric.fetch_add(1, std::memory_order_relaxed);
+  storage->kind = id;
+  shard.insert(head, hashValue, storage);
   return storage;
 }
 
@@ -262,7 +275,7 @@ void StorageUniquer::reserveImpl(uint64_t hashValue, size_t count) {
   std::lock_guard<std::mutex> lock(shard.mutex);
   // The capacity `insert` would reach, at most half full.
   size_t capacity = 64;
-  while (capacity < 2 * (shard.size + count)) capacity *= 2;
+  while (capacity < 2 * (shard.size.load(std::memory_order_relaxed) + count)) capacity *= 2;
   const UniquerTable *current = head.table.load(std::memory_order_relaxed);
   if (!current || current->mask + 1 < capacity) shard.grow(head, capacity);
 }
