@@ -177,7 +177,7 @@ TEST_F(BuilderTest, ZeroAttributes) {
   EXPECT_EQ(splat.getSplatValue<Attribute>(), Attribute(builder.getIntegerAttr(i32, 0)));
   EXPECT_TRUE(quarn::cast<DenseElementsAttr>(Attribute(builder.getZeroAttr(vecF32))).isSplat());
   EXPECT_FALSE(builder.getZeroAttr(builder.getNoneType()));
-  EXPECT_FALSE(builder.getZeroAttr(VectorType::get({2}, ComplexType::get(f32))));
+  EXPECT_FALSE(builder.getZeroAttr(RankedTensorType::get({2}, ComplexType::get(f32))));
 }
 
 using BuilderDeathTest = BuilderTest;
