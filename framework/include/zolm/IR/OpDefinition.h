@@ -383,8 +383,10 @@ public:
                               quarn::function_ref<InFlightDiagnostic()> emitError) {
     return zolm::setPropertiesFromParsedAttr(properties, attr, emitError);
   }
-  template <typename P> static Attribute getPropertiesAsAttr(ZolmContext *ctx, const P &properties) {
-    return zolm::getPropertiesAsAttr(ctx, properties);
+  template <typename P>
+  static Attribute getPropertiesAsAttr(ZolmContext *ctx, const P &properties,
+                                      quarn::ArrayRef<StringAttr> interned = {}) {
+    return zolm::getPropertiesAsAttr(ctx, properties, interned);
   }
   template <typename P> static quarn::hash_code computePropertiesHash(const P &properties) {
     return zolm::computePropertiesHash(properties);
@@ -399,8 +401,9 @@ public:
     zolm::setInherentAttr(properties, name, value);
   }
   template <typename P>
-  static void populateInherentAttrs(ZolmContext *ctx, const P &properties, NamedAttrList &attrs) {
-    zolm::populateInherentAttrs(ctx, properties, attrs);
+  static void populateInherentAttrs(ZolmContext *ctx, const P &properties, NamedAttrList &attrs,
+                                    quarn::ArrayRef<StringAttr> interned = {}) {
+    zolm::populateInherentAttrs(ctx, properties, attrs, interned);
   }
   template <typename C = ConcreteType>
   static quarn::LogicalResult verifyInherentAttrs(OperationName opName, NamedAttrList &attrs,

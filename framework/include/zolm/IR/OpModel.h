@@ -140,7 +140,8 @@ public:
   }
   Attribute getPropertiesAsAttr(Operation *op) override {
     if constexpr (kHasProperties)
-      return ConcreteOp::getPropertiesAsAttr(op->getContext(), record(op));
+      return ConcreteOp::getPropertiesAsAttr(op->getContext(), record(op),
+                                             op->getName().getAttributeNames());
     else
       return (void)op, Attribute();
   }
@@ -185,7 +186,9 @@ public:
     else (void)op, (void)name, (void)value;
   }
   void populateInherentAttrs(Operation *op, NamedAttrList &attrs) override {
-    if constexpr (kHasProperties) ConcreteOp::populateInherentAttrs(op->getContext(), record(op), attrs);
+    if constexpr (kHasProperties)
+      ConcreteOp::populateInherentAttrs(op->getContext(), record(op), attrs,
+                                        op->getName().getAttributeNames());
     else (void)op, (void)attrs;
   }
   quarn::LogicalResult

@@ -530,17 +530,29 @@ quarn::LogicalResult setPropertiesFromParsedAttr(Props &props, Attribute attr,
   return quarn::success();
 }
 
+namespace detail {
+/// The name object of field `index`: the registered one of the op when
+/// `interned` holds them (in record order), which spares a uniquer lookup.
+template <typename Props, typename Field>
+StringAttr getFieldName(ZolmContext *ctx, const Field &f, size_t index,
+                        quarn::ArrayRef<StringAttr> interned) {
+  return interned.size() == numFields<Props> ? interned[index] : StringAttr::get(ctx, f.name);
+}
+} // namespace detail
+
 /// Record to dictionary: one entry per set field (segment sizes always);
-/// null when nothing is set.
-template <typename Props> Attribute getPropertiesAsAttr(ZolmContext *ctx, const Props &props) {
+/// null when nothing is set. `interned`: as for populateInherentAttrs.
+template <typename Props>
+Attribute getPropertiesAsAttr(ZolmContext *ctx, const Props &props,
+                              quarn::ArrayRef<StringAttr> interned = {}) {
   quarn::SmallVector<NamedAttribute, 4> entries;
-  detail::forEachField<Props>([&](const auto &f, auto) {
+  detail::forEachField<Props>([&](const auto &f, auto index) {
     using F = std::remove_cvref_t<decltype(f)>;
     if constexpr (F::kIsSegmentSizes) {
-      entries.push_back(
-          NamedAttribute(StringAttr::get(ctx, f.name), detail::segmentSizesAttr(ctx, F::ref(props))));
+      entries.push_back(NamedAttribute(detail::getFieldName<Props>(ctx, f, index(), interned),
+                                       detail::segmentSizesAttr(ctx, F::ref(props))));
     } else if (Attribute value = F::ref(props)) {
-      entries.push_back(NamedAttribute(StringAttr::get(ctx, f.name), value));
+      entries.push_back(NamedAttribute(detail::getFieldName<Props>(ctx, f, index(), interned), value));
     }
   });
   if (entries.empty()) return Attribute();
@@ -623,15 +635,18 @@ template <typename Props> void setInherentAttr(Props &props, quarn::StringRef na
   if (index >= 0) detail::setFieldFromAttr(props, size_t(index), value);
 }
 
-/// Appends the set fields (segment sizes always) in record order.
+/// Appends the set fields (segment sizes always) in record order. `interned`:
+/// the op's registered attribute names, when the caller has them.
 template <typename Props>
-void populateInherentAttrs(ZolmContext *ctx, const Props &props, NamedAttrList &attrs) {
-  detail::forEachField<Props>([&](const auto &f, auto) {
+void populateInherentAttrs(ZolmContext *ctx, const Props &props, NamedAttrList &attrs,
+                           quarn::ArrayRef<StringAttr> interned = {}) {
+  detail::forEachField<Props>([&](const auto &f, auto index) {
     using F = std::remove_cvref_t<decltype(f)>;
     if constexpr (F::kIsSegmentSizes)
-      attrs.append(StringAttr::get(ctx, f.name), detail::segmentSizesAttr(ctx, F::ref(props)));
+      attrs.append(detail::getFieldName<Props>(ctx, f, index(), interned),
+                   detail::segmentSizesAttr(ctx, F::ref(props)));
     else if (Attribute value = F::ref(props))
-      attrs.append(StringAttr::get(ctx, f.name), value);
+      attrs.append(detail::getFieldName<Props>(ctx, f, index(), interned), value);
   });
 }
 
