@@ -895,18 +895,10 @@ ParseResult OperationParser::parseGenericOperationAfterOpName(OperationState &op
                                                                GenericOpName *cached) {
   (void)nameLoc;
   quarn::SmallVector<UnresolvedOperand, 8> operands;
-  if (parseToken(Token::l_paren, "expected '(' to start the operand list"))
+  if (parseToken(Token::l_paren, "expected '(' to start the operand list") ||
+      parseCommaSeparatedListUntil(Token::r_paren,
+                                   [&]() { return parseSSAUse(operands.emplace_back()); }))
     return failure();
-  // The list up to `)`, read in place; the message is only built on error.
-  if (!consumeIf(Token::r_paren)) {
-    do {
-      if (parseSSAUse(operands.emplace_back()))
-        return failure();
-    } while (consumeIf(Token::comma));
-    if (!consumeIf(Token::r_paren))
-      return emitWrongTokenError(std::string("expected ',' or ") +
-                                 Token::getKindName(Token::r_paren).str());
-  }
 
   SMLoc propertiesLoc;
   if (getToken().is(Token::less)) {
