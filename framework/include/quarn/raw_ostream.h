@@ -113,6 +113,11 @@ protected:
   /// Preferred buffer size for SetBuffered(0).
   virtual size_t preferred_buffer_size() const { return 4096; }
 
+  /// Room left in the buffer before the next write_impl.
+  size_t getBufferRoom() const { return size_t(bufEnd - bufCur); }
+  /// Takes back the last `count` bytes written, which are still buffered.
+  void discardBufferedTail(size_t count) { bufCur -= count; }
+
 private:
   /// Most writes are a few bytes: copying them inline (two possibly
   /// overlapping fixed-size moves) beats a call to memcpy.

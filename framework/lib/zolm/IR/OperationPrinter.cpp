@@ -448,66 +448,85 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
 
 /// Forwards to the real stream, except that the op name printed ahead of a
 /// registered op's hook can be taken back: an op without custom syntax has
-/// its hook print the generic form (with the name in quotes) instead. While
-/// held, the name waits here; any further output releases it.
+/// its hook print the generic form (with the name in quotes) instead. The
+/// held name stays the last bytes of the buffer until more output follows,
+/// so holding and taking back cost no flush; only a flush of the buffer
+/// while the name is last moves it aside (to `pending`).
 class NameHoldingStream : public quarn::raw_ostream {
 public:
-  explicit NameHoldingStream(quarn::raw_ostream &target) : target(target) {}
+  explicit NameHoldingStream(quarn::raw_ostream &target) : target(target) { SetBuffered(); }
   ~NameHoldingStream() override {
-    flush();
     release();
+    flush();
   }
 
+  /// Holds `name`; a name still held becomes ordinary output.
   void holdName(StringRef name) {
-    flush();
+    release();
+    if (getBufferRoom() < name.size())
+      flush();
+    if (getBufferRoom() < name.size()) {
+      // Longer than the whole buffer: keep it aside from the start.
+      flush();
+      pending.assign(name.data(), name.size());
+    } else {
+      write(name.data(), name.size());
+    }
     holding = true;
-    *this << name;
+    heldSize = name.size();
+    heldEnd = tell();
   }
   /// Drops the held name when nothing else was printed since; true if so.
   bool retractName() {
     if (!holding)
       return false;
-    flush();
     holding = false;
-    pending.clear();
+    if (tell() != heldEnd)
+      return false;
+    if (!pending.empty())
+      pending.clear();
+    else
+      discardBufferedTail(heldSize);
     return true;
   }
+  /// Makes the held name ordinary output.
   void release() {
-    if (!holding)
-      return;
-    flush();
     holding = false;
-    target.write(pending.data(), pending.size());
-    pending.clear();
+    writePending();
   }
-  bool isHolding() const { return holding; }
 
 private:
   void write_impl(const char *data, size_t size) override {
-    if (holding) {
-      // The name arrives first; anything beyond it releases the hold.
-      pending.append(data, size);
-      if (pending.size() > heldLimit()) {
-        holding = false;
-        target.write(pending.data(), pending.size());
-        pending.clear();
-      }
-      return;
+    // While held, the name ends the buffer until more output follows.
+    if (holding && pending.empty() && position + size == heldEnd) {
+      size -= heldSize;
+      pending.assign(data + size, heldSize);
+    } else {
+      holding = false;
+      writePending();
     }
     target.write(data, size);
     position += size;
   }
   uint64_t current_pos() const override { return position + pending.size(); }
-  size_t heldLimit() const { return nameLength; }
+
+  void writePending() {
+    if (pending.empty())
+      return;
+    target.write(pending.data(), pending.size());
+    position += pending.size();
+    pending.clear();
+  }
 
   quarn::raw_ostream &target;
+  /// The held name once flushed out of the buffer.
   std::string pending;
   bool holding = false;
-  size_t nameLength = 0;
+  size_t heldSize = 0;
+  /// The stream position just after the held name.
+  uint64_t heldEnd = 0;
+  /// Bytes handed to `target`.
   uint64_t position = 0;
-
-public:
-  void setHeldLength(size_t length) { nameLength = length; }
 };
 
 /// Owns the stream so that it exists before the printer base is built.
@@ -667,7 +686,6 @@ void OperationPrinter::printFullOperation(Operation *op) {
       name = name.drop_front(defaultDialect.size() + 1);
     else if (name.starts_with("builtin."))
       name = name.drop_front(8);
-    stream.setHeldLength(name.size());
     stream.holdName(name);
     heldOp = op;
     defaultDialects.push_back(getDefaultDialect(op));
