@@ -51,6 +51,7 @@ public:
   }
   /// `#map = affine_map<...>` lines.
   void printDefinitions(AsmPrinter &printer) const;
+  bool empty() const { return aliases.empty(); }
   /// The results and block arguments seen by `collect`.
   size_t getNumValues() const { return numValues; }
 
@@ -92,7 +93,9 @@ void AliasState::visit(Attribute attr) {
 }
 
 void AliasState::visit(Type type) {
-  if (!type || !visitedTypes.insert(type).second)
+  // Integers and indices hold nothing: they need no entry in the set.
+  if (!type || quarn::isa<IndexType>(type) || quarn::isa<IntegerType>(type) ||
+      !visitedTypes.insert(type).second)
     return;
   if (auto memref = quarn::dyn_cast<MemRefType>(type)) {
     visit(memref.getElementType());
@@ -160,6 +163,43 @@ void AliasState::printDefinitions(AsmPrinter &printer) const {
 }
 
 
+// Per op name
+
+
+/// What printing asks of every op about its name, looked up once per name:
+/// IR holds few distinct names, and the lookups walk interface tables.
+struct OpNameInfo {
+  const OpAsmOpInterface::Concept *asmInterface = nullptr;
+  bool isolated = false;
+};
+
+class OpNameInfoCache {
+public:
+  const OpNameInfo &get(Operation *op) {
+    const void *key = op->getName().getAsOpaquePointer();
+    uintptr_t address = reinterpret_cast<uintptr_t>(key);
+    Slot &slot = slots[((address >> 4) ^ (address >> 10)) & (kSlots - 1)];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.info = OpNameInfo();
+      if (op->isRegistered()) {
+        slot.info.asmInterface = OpAsmOpInterface::getInterfaceFor(op);
+        slot.info.isolated = op->hasTrait<OpTrait::IsolatedFromAbove>();
+      }
+    }
+    return slot.info;
+  }
+
+private:
+  struct Slot {
+    const void *key = nullptr;
+    OpNameInfo info;
+  };
+  static constexpr size_t kSlots = 16;
+  std::array<Slot, kSlots> slots{};
+};
+
+
 // SSA names
 
 
@@ -186,7 +226,7 @@ struct ValueAddressHash {
 class SSANameState {
 public:
   /// `expectedValues` sizes the name table up front (0: unknown).
-  SSANameState(Operation *root, bool localScope, size_t expectedValues);
+  SSANameState(Operation *root, bool localScope, size_t expectedValues, OpNameInfoCache &opInfo);
 
   void printValueID(Value value, bool printResultNumber, quarn::raw_ostream &os) const;
   void printBlockName(Block *block, quarn::raw_ostream &os) const;
@@ -225,23 +265,12 @@ private:
   /// Ops whose results form several groups: their group starts.
   absl::flat_hash_map<const Operation *, quarn::SmallVector<unsigned, 2>> resultGroups;
   std::vector<std::string> nameStrings;
+  OpNameInfoCache &opInfo;
 };
 
-/// The assembly-name interface of `op`, if it has one.
-const OpAsmOpInterface::Concept *getAsmInterface(Operation *op) {
-  if (!op->isRegistered())
-    return nullptr;
-  return OpAsmOpInterface::getInterfaceFor(op);
-}
-
-void getResultNameHints(Operation *op, OpAsmSetValueNameFn setName) {
-  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
-    iface->getAsmResultNames(iface, op, setName);
-}
-
 /// The dialect whose ops print without prefix inside `op`.
-StringRef getDefaultDialect(Operation *op) {
-  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
+StringRef getDefaultDialect(Operation *op, const OpNameInfo &info) {
+  if (const OpAsmOpInterface::Concept *iface = info.asmInterface)
     return iface->getDefaultDialect(iface, op);
   return StringRef();
 }
@@ -251,7 +280,9 @@ bool isIdentifierChar(char c) {
          c == '$' || c == '.' || c == '-';
 }
 
-SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues) {
+SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues,
+                           OpNameInfoCache &opInfo)
+    : opInfo(opInfo) {
   (void)localScope;
   // Growing a table of a million names rehashes it twenty times.
   ordered.reserve(expectedValues);
@@ -275,12 +306,25 @@ uint32_t SSANameState::internName(StringRef hint, Scope &scope) {
 }
 
 void SSANameState::numberOp(Operation *op, Scope &scope) {
+  const OpNameInfo &info = opInfo.get(op);
+  const OpAsmOpInterface::Concept *iface = info.asmInterface;
+  bool isolated = info.isolated;
   unsigned numResults = op->getNumResults();
-  if (numResults) {
+  if (numResults && !iface) {
+    // No hints: the results form one group.
+    uint32_t id = scope.nextValueID++;
+    for (unsigned i = 0; i < numResults; ++i) {
+      ValueName valueName;
+      valueName.id = id;
+      if (numResults > 1)
+        valueName.groupIndex = i;
+      setName(op->getResult(i).getAsOpaquePointer(), valueName);
+    }
+  } else if (numResults) {
     // Hints may name any result; each named result starts a group that runs
     // to the next named one.
     quarn::SmallVector<std::pair<unsigned, std::string>, 2> hinted;
-    getResultNameHints(op, [&](Value value, StringRef name) {
+    iface->getAsmResultNames(iface, op, [&](Value value, StringRef name) {
       auto result = quarn::dyn_cast<OpResult>(value);
       if (!result || result.getOwner() != op || name.empty())
         return;
@@ -318,7 +362,6 @@ void SSANameState::numberOp(Operation *op, Scope &scope) {
       resultGroups[op] = starts;
   }
 
-  bool isolated = op->getName().isRegistered() && op->hasTrait<OpTrait::IsolatedFromAbove>();
   for (Region &region : op->getRegions()) {
     if (isolated) {
       Scope inner;
@@ -333,7 +376,7 @@ void SSANameState::numberRegion(Region &region, Scope &scope) {
   // The op may suggest names for the arguments of its blocks.
   absl::flat_hash_map<const void *, std::string> argumentHints;
   if (Operation *parent = region.getParentOp())
-    if (const OpAsmOpInterface::Concept *iface = getAsmInterface(parent))
+    if (const OpAsmOpInterface::Concept *iface = opInfo.get(parent).asmInterface)
       iface->getAsmBlockArgumentNames(iface, parent, region, [&](Value value, StringRef name) {
         if (!name.empty())
           argumentHints[value.getAsOpaquePointer()] = name.str();
@@ -545,7 +588,7 @@ public:
                    bool forceGeneric, const AliasState *aliases)
       : StreamOwner(os), OpAsmPrinter(stream), flags(flags),
         forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
-        names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0),
+        names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0, opInfo),
         aliases(aliases) {}
 
   /// One op with its results and trailing location (no indentation).
@@ -585,7 +628,7 @@ public:
   void decreaseIndent() override { indent -= 2; }
 
   quarn::LogicalResult printAlias(Attribute attr) override {
-    if (!aliases)
+    if (!aliases || aliases->empty())
       return quarn::failure();
     const std::string *alias = aliases->lookup(attr);
     if (!alias)
@@ -603,6 +646,7 @@ private:
 
   const OpPrintingFlags &flags;
   bool forceGeneric;
+  OpNameInfoCache opInfo;
   SSANameState names;
   const AliasState *aliases;
   unsigned indent = 0;
@@ -688,7 +732,7 @@ void OperationPrinter::printFullOperation(Operation *op) {
       name = name.drop_front(8);
     stream.holdName(name);
     heldOp = op;
-    defaultDialects.push_back(getDefaultDialect(op));
+    defaultDialects.push_back(getDefaultDialect(op, opInfo.get(op)));
     op->getName().getImpl()->printAssembly(op, *this, defaultDialect);
     defaultDialects.pop_back();
     if (heldOp == op) {
