@@ -113,6 +113,8 @@ protected:
   /// Preferred buffer size for SetBuffered(0).
   virtual size_t preferred_buffer_size() const { return 4096; }
 
+  /// The bytes written but not yet handed to write_impl.
+  StringRef getBufferedBytes() const { return StringRef(bufStart, size_t(bufCur - bufStart)); }
   /// Room left in the buffer before the next write_impl.
   size_t getBufferRoom() const { return size_t(bufEnd - bufCur); }
   /// Takes back the last `count` bytes written, which are still buffered.

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -486,6 +488,71 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
 }
 
 
+// Repeated text
+
+
+/// Printed text of things IR repeats many times (property records,
+/// attribute dictionaries), so that a repeat copies the text instead of
+/// printing it again. Keys are hashes; a candidate entry is confirmed by
+/// comparing its witness (what was printed) with the thing at hand. Stops
+/// growing at a bound, and stops being used when most lookups miss.
+class RepeatedTextMemo {
+public:
+  bool isEnabled() const { return enabled; }
+
+  /// The text printed for a thing with `key` whose witness passes
+  /// `matches`, or null.
+  template <typename MatchFn> const StringRef *find(uint64_t key, MatchFn &&matches) {
+    auto it = entries.find(key);
+    if (it != entries.end() && matches(it->second.witness)) {
+      ++hits;
+      return &it->second.text;
+    }
+    if (++misses >= kMinMissesToGiveUp && misses > hits)
+      enabled = false;
+    return nullptr;
+  }
+
+  void insert(uint64_t key, const void *witness, StringRef text) {
+    if (entries.size() >= kMaxEntries || textSize + text.size() > kMaxTextSize)
+      return;
+    auto [it, inserted] = entries.try_emplace(key);
+    if (!inserted)
+      return;
+    // Text lives in chunks that never move, so entries may point into them.
+    if (chunkRoom < text.size()) {
+      chunkRoom = std::max(kChunkSize, text.size());
+      chunks.push_back(std::make_unique<char[]>(chunkRoom));
+      chunkCursor = chunks.back().get();
+    }
+    if (!text.empty())
+      std::memcpy(chunkCursor, text.data(), text.size());
+    it->second = Entry{witness, StringRef(chunkCursor, text.size())};
+    chunkCursor += text.size();
+    chunkRoom -= text.size();
+    textSize += text.size();
+  }
+
+private:
+  struct Entry {
+    const void *witness = nullptr;
+    StringRef text;
+  };
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr size_t kMaxTextSize = size_t(1) << 20;
+  static constexpr size_t kChunkSize = 16384;
+  static constexpr uint64_t kMinMissesToGiveUp = 1024;
+
+  absl::flat_hash_map<uint64_t, Entry> entries;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  char *chunkCursor = nullptr;
+  size_t chunkRoom = 0;
+  size_t textSize = 0;
+  uint64_t hits = 0, misses = 0;
+  bool enabled = true;
+};
+
+
 // The output stream
 
 
@@ -538,8 +605,17 @@ public:
     writePending();
   }
 
+  /// Changes whenever bytes leave the buffer.
+  uint64_t getNumHandOffs() const { return handOffs; }
+  /// The last `size` bytes written, which must still be buffered.
+  StringRef getBufferedTail(size_t size) const {
+    StringRef buffered = getBufferedBytes();
+    return buffered.drop_front(buffered.size() - size);
+  }
+
 private:
   void write_impl(const char *data, size_t size) override {
+    ++handOffs;
     // While held, the name ends the buffer until more output follows.
     if (holding && pending.empty() && position + size == heldEnd) {
       size -= heldSize;
@@ -556,6 +632,7 @@ private:
   void writePending() {
     if (pending.empty())
       return;
+    ++handOffs;
     target.write(pending.data(), pending.size());
     position += pending.size();
     pending.clear();
@@ -570,6 +647,7 @@ private:
   uint64_t heldEnd = 0;
   /// Bytes handed to `target`.
   uint64_t position = 0;
+  uint64_t handOffs = 0;
 };
 
 /// Owns the stream so that it exists before the printer base is built.
@@ -641,6 +719,15 @@ public:
 private:
   void printAttrDict(ArrayRef<NamedAttribute> attrs, ArrayRef<StringRef> elidedAttrs,
                      bool withKeyword);
+  /// ` <{...}>` of the generic form; nothing without properties.
+  void printProperties(Operation *op);
+  void printPropertiesUncached(Operation *op);
+  /// ` {...}` of the generic form; nothing without attributes.
+  void printDiscardableAttrs(Operation *op);
+  /// Runs `print` and stores what it printed under `key` (unless that
+  /// output already left the buffer).
+  template <typename PrintFn>
+  void printAndRemember(RepeatedTextMemo &memo, uint64_t key, const void *witness, PrintFn &&print);
   void printBlock(Block &block, bool printHeader, bool printTerminator);
   void printResults(Operation *op);
 
@@ -654,7 +741,71 @@ private:
   Operation *heldOp = nullptr;
   /// Default dialects of the enclosing ops, innermost last.
   std::vector<StringRef> defaultDialects{StringRef()};
+  RepeatedTextMemo propertiesText;
+  RepeatedTextMemo discardableText;
 };
+
+template <typename PrintFn>
+void OperationPrinter::printAndRemember(RepeatedTextMemo &memo, uint64_t key, const void *witness,
+                                        PrintFn &&print) {
+  uint64_t begin = stream.tell();
+  uint64_t handOffs = stream.getNumHandOffs();
+  print();
+  if (memo.isEnabled() && stream.getNumHandOffs() == handOffs)
+    memo.insert(key, witness, stream.getBufferedTail(size_t(stream.tell() - begin)));
+}
+
+void OperationPrinter::printPropertiesUncached(Operation *op) {
+  if (Attribute properties = op->getPropertiesAsAttribute()) {
+    quarn::raw_ostream &os = getStream();
+    os << " <";
+    printAttribute(properties);
+    os << '>';
+  }
+}
+
+void OperationPrinter::printProperties(Operation *op) {
+  // Converting a record to a dictionary uniques one; records that compare
+  // equal convert to the same dictionary, so their text is reused.
+  OpaqueProperties storage = op->getPropertiesStorage();
+  if (!storage || !propertiesText.isEnabled()) {
+    printPropertiesUncached(op);
+    return;
+  }
+  OperationName::Impl *impl = op->getName().getImpl();
+  uint64_t key = uint64_t(size_t(impl->hashProperties(storage))) ^
+                 (uint64_t(reinterpret_cast<uintptr_t>(impl)) * 0x9e3779b97f4a7c15ull);
+  const StringRef *text = propertiesText.find(key, [&](const void *witness) {
+    auto *seen = static_cast<Operation *>(const_cast<void *>(witness));
+    return seen->getName().getImpl() == impl &&
+           impl->compareProperties(seen->getPropertiesStorage(), storage);
+  });
+  if (text) {
+    getStream() << *text;
+    return;
+  }
+  printAndRemember(propertiesText, key, op, [&] { printPropertiesUncached(op); });
+}
+
+void OperationPrinter::printDiscardableAttrs(Operation *op) {
+  DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+  if (!attrs || attrs.empty())
+    return;
+  if (!discardableText.isEnabled()) {
+    printOptionalAttrDict(attrs.getValue());
+    return;
+  }
+  const void *identity = attrs.getAsOpaquePointer();
+  uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(identity));
+  const StringRef *text =
+      discardableText.find(key, [&](const void *witness) { return witness == identity; });
+  if (text) {
+    getStream() << *text;
+    return;
+  }
+  printAndRemember(discardableText, key, identity,
+                   [&] { printOptionalAttrDict(attrs.getValue()); });
+}
 
 void OperationPrinter::printAttrDict(ArrayRef<NamedAttribute> attrs,
                                      ArrayRef<StringRef> elidedAttrs, bool withKeyword) {
@@ -759,11 +910,7 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
   os << '(';
   printOperands(op->getOperands());
   os << ')';
-  if (Attribute properties = op->getPropertiesAsAttribute()) {
-    os << " <";
-    printAttribute(properties);
-    os << '>';
-  }
+  printProperties(op);
   if (op->getNumRegions()) {
     os << " (";
     bool first = true;
@@ -776,7 +923,7 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
     }
     os << ')';
   }
-  printOptionalAttrDict(op->getDiscardableAttrDictionary().getValue());
+  printDiscardableAttrs(op);
   os << " : ";
   printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
 }
