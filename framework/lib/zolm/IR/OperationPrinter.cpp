@@ -23,6 +23,7 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
+#include "absl/container/node_hash_map.h"
 
 #include <algorithm>
 #include <array>
@@ -36,6 +37,87 @@ using quarn::ArrayRef;
 using quarn::StringRef;
 
 namespace {
+
+
+// Repeated text
+
+
+/// Things IR repeats many times (property records, attribute dictionaries)
+/// with the text printed for them, so that a repeat copies the text instead
+/// of printing it again. Keys are hashes; a candidate entry is confirmed by
+/// comparing its witness (the first thing seen) with the thing at hand.
+/// Stops growing at a bound, and stops being used when most lookups miss.
+class RepeatMemo {
+public:
+  bool isEnabled() const { return enabled; }
+
+  /// The text of a thing with `key` whose witness passes `matches`, or
+  /// null.
+  template <typename MatchFn> const StringRef *find(uint64_t key, MatchFn &&matches) {
+    auto it = entries.find(key);
+    if (it != entries.end() && matches(it->second.witness)) {
+      ++hits;
+      return &it->second.text;
+    }
+    if (++misses >= kMinMissesToGiveUp && misses > hits)
+      enabled = false;
+    return nullptr;
+  }
+
+  void insert(uint64_t key, const void *witness, StringRef text) {
+    if (entries.size() >= kMaxEntries || textSize + text.size() > kMaxTextSize)
+      return;
+    auto [it, inserted] = entries.try_emplace(key);
+    if (!inserted)
+      return;
+    // Text lives in chunks that never move, so entries may point into them.
+    if (chunkRoom < text.size()) {
+      chunkRoom = std::max(kChunkSize, text.size());
+      chunks.push_back(std::make_unique<char[]>(chunkRoom));
+      chunkCursor = chunks.back().get();
+    }
+    if (!text.empty())
+      std::memcpy(chunkCursor, text.data(), text.size());
+    it->second = Entry{witness, StringRef(chunkCursor, text.size())};
+    chunkCursor += text.size();
+    chunkRoom -= text.size();
+    textSize += text.size();
+  }
+
+private:
+  struct Entry {
+    const void *witness = nullptr;
+    StringRef text;
+  };
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr size_t kMaxTextSize = size_t(1) << 20;
+  static constexpr size_t kChunkSize = 16384;
+  static constexpr uint64_t kMinMissesToGiveUp = 1024;
+
+  absl::flat_hash_map<uint64_t, Entry> entries;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  char *chunkCursor = nullptr;
+  size_t chunkRoom = 0;
+  size_t textSize = 0;
+  uint64_t hits = 0, misses = 0;
+  bool enabled = true;
+};
+
+
+/// The key of `op`'s properties record in a RepeatMemo.
+uint64_t getRecordKey(Operation *op, OpaqueProperties storage) {
+  OperationName::Impl *impl = op->getName().getImpl();
+  return uint64_t(size_t(impl->hashProperties(storage))) ^
+         (uint64_t(reinterpret_cast<uintptr_t>(impl)) * 0x9e3779b97f4a7c15ull);
+}
+
+/// Whether `witness` (a `Operation *`) has the kind and record of `op`.
+bool hasSameRecord(const void *witness, Operation *op, OpaqueProperties storage) {
+  auto *seen = static_cast<Operation *>(const_cast<void *>(witness));
+  OperationName::Impl *impl = op->getName().getImpl();
+  return seen->getName().getImpl() == impl &&
+         impl->compareProperties(seen->getPropertiesStorage(), storage);
+}
 
 
 // Aliases
@@ -58,9 +140,15 @@ public:
   size_t getNumValues() const { return numValues; }
 
 private:
+  void visitOp(Operation *op);
+  void visitInherentAttrs(Operation *op);
   void visit(Attribute attr);
   void visit(Type type);
 
+  NamedAttrList inherent;
+  /// Records whose attributes were visited and hold no map themselves:
+  /// visiting an equal record again would change nothing.
+  RepeatMemo visitedRecords;
   absl::flat_hash_map<Attribute, unsigned> counts;
   std::vector<Attribute> order;
   absl::flat_hash_set<Type> visitedTypes;
@@ -120,26 +208,52 @@ void AliasState::visit(Type type) {
   }
 }
 
+void AliasState::visitInherentAttrs(Operation *op) {
+  OpaqueProperties storage = op->getPropertiesStorage();
+  uint64_t key = 0;
+  bool memoize = storage && visitedRecords.isEnabled();
+  if (memoize) {
+    key = getRecordKey(op, storage);
+    if (visitedRecords.find(key, [&](const void *witness) {
+          return hasSameRecord(witness, op, storage);
+        }))
+      return;
+  }
+  inherent.clear();
+  op->getName().getImpl()->populateInherentAttrs(op, inherent);
+  bool holdsMap = false;
+  for (const NamedAttribute &attr : inherent) {
+    holdsMap |= quarn::isa_and_nonnull<AffineMapAttr>(attr.getValue());
+    visit(attr.getValue());
+  }
+  // A map held directly counts once per use, so such records are visited
+  // every time.
+  if (memoize && !holdsMap)
+    visitedRecords.insert(key, op, StringRef());
+}
+
+void AliasState::visitOp(Operation *op) {
+  // Nested ops first, as in a post-order walk.
+  for (Region &region : op->getRegions())
+    for (Block &block : region)
+      for (Operation &nested : block)
+        visitOp(&nested);
+  visitInherentAttrs(op);
+  for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
+    visit(attr.getValue());
+  numValues += op->getNumResults();
+  for (Type type : op->getResultTypes())
+    visit(type);
+  for (Region &region : op->getRegions())
+    for (Block &block : region) {
+      numValues += block.getNumArguments();
+      for (BlockArgument arg : block.getArguments())
+        visit(arg.getType());
+    }
+}
+
 void AliasState::collect(Operation *root) {
-  NamedAttrList inherent;
-  auto visitOp = [&](Operation *op) {
-    inherent.clear();
-    op->getName().getImpl()->populateInherentAttrs(op, inherent);
-    for (const NamedAttribute &attr : inherent)
-      visit(attr.getValue());
-    for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
-      visit(attr.getValue());
-    numValues += op->getNumResults();
-    for (Type type : op->getResultTypes())
-      visit(type);
-    for (Region &region : op->getRegions())
-      for (Block &block : region) {
-        numValues += block.getNumArguments();
-        for (BlockArgument arg : block.getArguments())
-          visit(arg.getType());
-      }
-  };
-  root->walk([&](Operation *op) { visitOp(op); });
+  visitOp(root);
   unsigned next = 0;
   for (Attribute attr : order) {
     if (counts[attr] < 2)
@@ -173,6 +287,8 @@ void AliasState::printDefinitions(AsmPrinter &printer) const {
 struct OpNameInfo {
   const OpAsmOpInterface::Concept *asmInterface = nullptr;
   bool isolated = false;
+  /// The name as the generic form prints it.
+  std::string quotedName;
 };
 
 class OpNameInfoCache {
@@ -183,22 +299,35 @@ public:
     Slot &slot = slots[((address >> 4) ^ (address >> 10)) & (kSlots - 1)];
     if (slot.key != key) {
       slot.key = key;
-      slot.info = OpNameInfo();
-      if (op->isRegistered()) {
-        slot.info.asmInterface = OpAsmOpInterface::getInterfaceFor(op);
-        slot.info.isolated = op->hasTrait<OpTrait::IsolatedFromAbove>();
-      }
+      slot.info = &lookup(op);
     }
-    return slot.info;
+    return *slot.info;
   }
 
 private:
+  const OpNameInfo &lookup(Operation *op) {
+    auto [it, inserted] = infos.try_emplace(op->getName().getAsOpaquePointer());
+    OpNameInfo &info = it->second;
+    if (!inserted)
+      return info;
+    if (op->isRegistered()) {
+      info.asmInterface = OpAsmOpInterface::getInterfaceFor(op);
+      info.isolated = op->hasTrait<OpTrait::IsolatedFromAbove>();
+    }
+    quarn::raw_string_ostream os(info.quotedName);
+    AsmPrinter(os).printString(op->getName().getStringRef());
+    return info;
+  }
+
   struct Slot {
     const void *key = nullptr;
-    OpNameInfo info;
+    const OpNameInfo *info = nullptr;
   };
   static constexpr size_t kSlots = 16;
+  /// The last name seen per slot, in front of the table.
   std::array<Slot, kSlots> slots{};
+  /// Node-based: slots point at the entries.
+  absl::node_hash_map<const void *, OpNameInfo> infos;
 };
 
 
@@ -488,71 +617,6 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
 }
 
 
-// Repeated text
-
-
-/// Printed text of things IR repeats many times (property records,
-/// attribute dictionaries), so that a repeat copies the text instead of
-/// printing it again. Keys are hashes; a candidate entry is confirmed by
-/// comparing its witness (what was printed) with the thing at hand. Stops
-/// growing at a bound, and stops being used when most lookups miss.
-class RepeatedTextMemo {
-public:
-  bool isEnabled() const { return enabled; }
-
-  /// The text printed for a thing with `key` whose witness passes
-  /// `matches`, or null.
-  template <typename MatchFn> const StringRef *find(uint64_t key, MatchFn &&matches) {
-    auto it = entries.find(key);
-    if (it != entries.end() && matches(it->second.witness)) {
-      ++hits;
-      return &it->second.text;
-    }
-    if (++misses >= kMinMissesToGiveUp && misses > hits)
-      enabled = false;
-    return nullptr;
-  }
-
-  void insert(uint64_t key, const void *witness, StringRef text) {
-    if (entries.size() >= kMaxEntries || textSize + text.size() > kMaxTextSize)
-      return;
-    auto [it, inserted] = entries.try_emplace(key);
-    if (!inserted)
-      return;
-    // Text lives in chunks that never move, so entries may point into them.
-    if (chunkRoom < text.size()) {
-      chunkRoom = std::max(kChunkSize, text.size());
-      chunks.push_back(std::make_unique<char[]>(chunkRoom));
-      chunkCursor = chunks.back().get();
-    }
-    if (!text.empty())
-      std::memcpy(chunkCursor, text.data(), text.size());
-    it->second = Entry{witness, StringRef(chunkCursor, text.size())};
-    chunkCursor += text.size();
-    chunkRoom -= text.size();
-    textSize += text.size();
-  }
-
-private:
-  struct Entry {
-    const void *witness = nullptr;
-    StringRef text;
-  };
-  static constexpr size_t kMaxEntries = 4096;
-  static constexpr size_t kMaxTextSize = size_t(1) << 20;
-  static constexpr size_t kChunkSize = 16384;
-  static constexpr uint64_t kMinMissesToGiveUp = 1024;
-
-  absl::flat_hash_map<uint64_t, Entry> entries;
-  std::vector<std::unique_ptr<char[]>> chunks;
-  char *chunkCursor = nullptr;
-  size_t chunkRoom = 0;
-  size_t textSize = 0;
-  uint64_t hits = 0, misses = 0;
-  bool enabled = true;
-};
-
-
 // The output stream
 
 
@@ -727,7 +791,7 @@ private:
   /// Runs `print` and stores what it printed under `key` (unless that
   /// output already left the buffer).
   template <typename PrintFn>
-  void printAndRemember(RepeatedTextMemo &memo, uint64_t key, const void *witness, PrintFn &&print);
+  void printAndRemember(RepeatMemo &memo, uint64_t key, const void *witness, PrintFn &&print);
   void printBlock(Block &block, bool printHeader, bool printTerminator);
   void printResults(Operation *op);
 
@@ -741,12 +805,12 @@ private:
   Operation *heldOp = nullptr;
   /// Default dialects of the enclosing ops, innermost last.
   std::vector<StringRef> defaultDialects{StringRef()};
-  RepeatedTextMemo propertiesText;
-  RepeatedTextMemo discardableText;
+  RepeatMemo propertiesText;
+  RepeatMemo discardableText;
 };
 
 template <typename PrintFn>
-void OperationPrinter::printAndRemember(RepeatedTextMemo &memo, uint64_t key, const void *witness,
+void OperationPrinter::printAndRemember(RepeatMemo &memo, uint64_t key, const void *witness,
                                         PrintFn &&print) {
   uint64_t begin = stream.tell();
   uint64_t handOffs = stream.getNumHandOffs();
@@ -772,14 +836,9 @@ void OperationPrinter::printProperties(Operation *op) {
     printPropertiesUncached(op);
     return;
   }
-  OperationName::Impl *impl = op->getName().getImpl();
-  uint64_t key = uint64_t(size_t(impl->hashProperties(storage))) ^
-                 (uint64_t(reinterpret_cast<uintptr_t>(impl)) * 0x9e3779b97f4a7c15ull);
-  const StringRef *text = propertiesText.find(key, [&](const void *witness) {
-    auto *seen = static_cast<Operation *>(const_cast<void *>(witness));
-    return seen->getName().getImpl() == impl &&
-           impl->compareProperties(seen->getPropertiesStorage(), storage);
-  });
+  uint64_t key = getRecordKey(op, storage);
+  const StringRef *text = propertiesText.find(
+      key, [&](const void *witness) { return hasSameRecord(witness, op, storage); });
   if (text) {
     getStream() << *text;
     return;
@@ -906,7 +965,7 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
   }
   quarn::raw_ostream &os = getStream();
   if (printOpName)
-    printString(op->getName().getStringRef());
+    os << opInfo.get(op).quotedName;
   os << '(';
   printOperands(op->getOperands());
   os << ')';
