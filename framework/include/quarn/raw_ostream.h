@@ -37,7 +37,7 @@ public:
 
   raw_ostream &write(const char *data, size_t size) {
     if (size_t(bufEnd - bufCur) >= size) {
-      if (size) std::memcpy(bufCur, data, size);
+      copySmall(bufCur, data, size);
       bufCur += size;
       return *this;
     }
@@ -113,7 +113,38 @@ protected:
   /// Preferred buffer size for SetBuffered(0).
   virtual size_t preferred_buffer_size() const { return 4096; }
 
+  /// The bytes written but not yet handed to write_impl.
+  StringRef getBufferedBytes() const { return StringRef(bufStart, size_t(bufCur - bufStart)); }
+  /// Room left in the buffer before the next write_impl.
+  size_t getBufferRoom() const { return size_t(bufEnd - bufCur); }
+  /// Takes back the last `count` bytes written, which are still buffered.
+  void discardBufferedTail(size_t count) { bufCur -= count; }
+
 private:
+  /// Most writes are a few bytes: copying them inline (two possibly
+  /// overlapping fixed-size moves) beats a call to memcpy.
+  static void copySmall(char *to, const char *from, size_t size) {
+    if (size >= 8 && size <= 16) {
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else if (size && size < 4) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    } else if (size) {
+      std::memcpy(to, from, size);
+    }
+  }
+
   raw_ostream &writeSlow(const char *data, size_t size);
   raw_ostream &writeSigned(long long value);
   raw_ostream &writeUnsigned(unsigned long long value);

@@ -584,6 +584,12 @@ std::string APInt::toString(unsigned radix, bool isSigned) const {
 }
 
 void APInt::print(raw_ostream &os, bool isSigned) const {
+  // One word prints as a machine integer: same digits, no digit buffer.
+  if (isSingleWord()) {
+    if (isSigned) os << getSExtValue();
+    else os << getZExtValue();
+    return;
+  }
   SmallVector<char, 40> buffer;
   toString(buffer, 10, isSigned);
   os.write(buffer.data(), buffer.size());

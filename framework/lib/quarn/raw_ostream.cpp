@@ -75,12 +75,22 @@ raw_ostream &raw_ostream::writeSlow(const char *data, size_t size) {
 }
 
 raw_ostream &raw_ostream::writeSigned(long long value) {
+  // Digits go straight into the buffer when they fit: copying them from a
+  // local array reloads bytes just stored one by one, which stalls.
+  if (size_t(bufEnd - bufCur) >= 20) {
+    bufCur = std::to_chars(bufCur, bufEnd, value).ptr;
+    return *this;
+  }
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
   return write(buffer, size_t(result.ptr - buffer));
 }
 
 raw_ostream &raw_ostream::writeUnsigned(unsigned long long value) {
+  if (size_t(bufEnd - bufCur) >= 20) {
+    bufCur = std::to_chars(bufCur, bufEnd, value).ptr;
+    return *this;
+  }
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
   return write(buffer, size_t(result.ptr - buffer));

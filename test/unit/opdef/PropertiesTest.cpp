@@ -2,6 +2,8 @@
 
 #include "OpDefTestSupport.h"
 
+#include "zolm/IR/BuiltinOps.h"
+#include "zolm/IR/OpImplementation.h"
 #include "zolm/IR/Properties.h"
 
 namespace zolm {
@@ -250,6 +252,43 @@ TEST_F(PropertiesTest, DefaultsAndPlainValues) {
   // With a context the attribute getter substitutes the read default.
   EXPECT_EQ(getPropertyAttr<&Props::nontemporal>(props, &ctx), builder.getBoolAttr(false));
   EXPECT_FALSE(getPropertyAttr<&Props::nontemporal>(props, nullptr));
+}
+
+TEST_F(PropertiesTest, GenericFormPrintsEveryRecordAsItsDictionary) {
+  // Equal records may share their printed text: a few records repeat, then
+  // every op has its own, over many buffers of output.
+  ModuleOp module = ModuleOp::create(loc);
+  OpBuilder inner(&ctx);
+  inner.setInsertionPointToEnd(module.getBody());
+  Value source =
+      InferIndexOp::create(inner, loc, ValueRange{}, quarn::ArrayRef<NamedAttribute>()).getResult();
+  std::vector<std::string> expected;
+  for (uint64_t i = 0; i < 3000; ++i) {
+    auto op = PropFormsOp::create(inner, loc, source, ValueRange{}, i < 1000 ? i % 7 : i);
+    if (i % 5 == 0) op.setAlignment(8);
+    std::string text = "<";
+    quarn::raw_string_ostream os(text);
+    op->getPropertiesAsAttribute().print(os);
+    os << '>';
+    expected.push_back(text);
+  }
+  std::string printed;
+  {
+    quarn::raw_string_ostream os(printed);
+    OpPrintingFlags flags;
+    flags.printGenericOpForm();
+    printOperation(module, os, flags, /*assumeVerified=*/true);
+  }
+  size_t from = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    size_t at = printed.find("\"test.prop_forms\"", from);
+    ASSERT_NE(at, std::string::npos) << i;
+    size_t end = printed.find('\n', at);
+    std::string line = printed.substr(at, end - at);
+    EXPECT_NE(line.find(expected[i]), std::string::npos) << i << ": " << line;
+    from = end;
+  }
+  module->destroy();
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "quarn/Casting.h"
 #include "quarn/raw_ostream.h"
 
+#include <array>
 #include <cctype>
 
 using namespace zolm;
@@ -61,14 +62,26 @@ quarn::LogicalResult AsmPrinter::printAlias(Type) { return quarn::failure(); }
 // Pieces
 
 
+namespace {
+/// Bit 0: may start a bare identifier; bit 1: may continue one. ASCII only,
+/// as the lexer reads identifiers.
+constexpr std::array<uint8_t, 256> kIdentifierChars = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (letter || c == '_') table[c] |= 1;
+    if (letter || digit || c == '_' || c == '$' || c == '.') table[c] |= 2;
+  }
+  return table;
+}();
+} // namespace
+
 bool AsmPrinter::isBareIdentifier(StringRef name) {
   if (name.empty()) return false;
-  unsigned char first = static_cast<unsigned char>(name.front());
-  if (!std::isalpha(first) && first != '_') return false;
-  for (char c : name.drop_front()) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (!std::isalnum(u) && u != '_' && u != '$' && u != '.') return false;
-  }
+  if (!(kIdentifierChars[static_cast<unsigned char>(name.front())] & 1)) return false;
+  for (char c : name.drop_front())
+    if (!(kIdentifierChars[static_cast<unsigned char>(c)] & 2)) return false;
   return true;
 }
 
@@ -270,8 +283,7 @@ private:
 };
 
 void AttributePrinter::printInteger(const APInt &value, Type type) {
-  bool isUnsigned = type.isUnsignedInteger();
-  os << value.toString(10, /*isSigned=*/!isUnsigned);
+  value.print(os, /*isSigned=*/!type.isUnsignedInteger());
 }
 
 void AttributePrinter::printDictionary(DictionaryAttr dictionary) {

@@ -23,9 +23,12 @@
 
 #include "absl/container/flat_hash_map.h"
 #include "absl/container/flat_hash_set.h"
+#include "absl/container/node_hash_map.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,87 @@ using quarn::ArrayRef;
 using quarn::StringRef;
 
 namespace {
+
+
+// Repeated text
+
+
+/// Things IR repeats many times (property records, attribute dictionaries)
+/// with the text printed for them, so that a repeat copies the text instead
+/// of printing it again. Keys are hashes; a candidate entry is confirmed by
+/// comparing its witness (the first thing seen) with the thing at hand.
+/// Stops growing at a bound, and stops being used when most lookups miss.
+class RepeatMemo {
+public:
+  bool isEnabled() const { return enabled; }
+
+  /// The text of a thing with `key` whose witness passes `matches`, or
+  /// null.
+  template <typename MatchFn> const StringRef *find(uint64_t key, MatchFn &&matches) {
+    auto it = entries.find(key);
+    if (it != entries.end() && matches(it->second.witness)) {
+      ++hits;
+      return &it->second.text;
+    }
+    if (++misses >= kMinMissesToGiveUp && misses > hits)
+      enabled = false;
+    return nullptr;
+  }
+
+  void insert(uint64_t key, const void *witness, StringRef text) {
+    if (entries.size() >= kMaxEntries || textSize + text.size() > kMaxTextSize)
+      return;
+    auto [it, inserted] = entries.try_emplace(key);
+    if (!inserted)
+      return;
+    // Text lives in chunks that never move, so entries may point into them.
+    if (chunkRoom < text.size()) {
+      chunkRoom = std::max(kChunkSize, text.size());
+      chunks.push_back(std::make_unique<char[]>(chunkRoom));
+      chunkCursor = chunks.back().get();
+    }
+    if (!text.empty())
+      std::memcpy(chunkCursor, text.data(), text.size());
+    it->second = Entry{witness, StringRef(chunkCursor, text.size())};
+    chunkCursor += text.size();
+    chunkRoom -= text.size();
+    textSize += text.size();
+  }
+
+private:
+  struct Entry {
+    const void *witness = nullptr;
+    StringRef text;
+  };
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr size_t kMaxTextSize = size_t(1) << 20;
+  static constexpr size_t kChunkSize = 16384;
+  static constexpr uint64_t kMinMissesToGiveUp = 1024;
+
+  absl::flat_hash_map<uint64_t, Entry> entries;
+  std::vector<std::unique_ptr<char[]>> chunks;
+  char *chunkCursor = nullptr;
+  size_t chunkRoom = 0;
+  size_t textSize = 0;
+  uint64_t hits = 0, misses = 0;
+  bool enabled = true;
+};
+
+
+/// The key of `op`'s properties record in a RepeatMemo.
+uint64_t getRecordKey(Operation *op, OpaqueProperties storage) {
+  OperationName::Impl *impl = op->getName().getImpl();
+  return uint64_t(size_t(impl->hashProperties(storage))) ^
+         (uint64_t(reinterpret_cast<uintptr_t>(impl)) * 0x9e3779b97f4a7c15ull);
+}
+
+/// Whether `witness` (a `Operation *`) has the kind and record of `op`.
+bool hasSameRecord(const void *witness, Operation *op, OpaqueProperties storage) {
+  auto *seen = static_cast<Operation *>(const_cast<void *>(witness));
+  OperationName::Impl *impl = op->getName().getImpl();
+  return seen->getName().getImpl() == impl &&
+         impl->compareProperties(seen->getPropertiesStorage(), storage);
+}
 
 
 // Aliases
@@ -51,13 +135,20 @@ public:
   }
   /// `#map = affine_map<...>` lines.
   void printDefinitions(AsmPrinter &printer) const;
+  bool empty() const { return aliases.empty(); }
   /// The results and block arguments seen by `collect`.
   size_t getNumValues() const { return numValues; }
 
 private:
+  void visitOp(Operation *op);
+  void visitInherentAttrs(Operation *op);
   void visit(Attribute attr);
   void visit(Type type);
 
+  NamedAttrList inherent;
+  /// Records whose attributes were visited and hold no map themselves:
+  /// visiting an equal record again would change nothing.
+  RepeatMemo visitedRecords;
   absl::flat_hash_map<Attribute, unsigned> counts;
   std::vector<Attribute> order;
   absl::flat_hash_set<Type> visitedTypes;
@@ -92,7 +183,9 @@ void AliasState::visit(Attribute attr) {
 }
 
 void AliasState::visit(Type type) {
-  if (!type || !visitedTypes.insert(type).second)
+  // Integers and indices hold nothing: they need no entry in the set.
+  if (!type || quarn::isa<IndexType>(type) || quarn::isa<IntegerType>(type) ||
+      !visitedTypes.insert(type).second)
     return;
   if (auto memref = quarn::dyn_cast<MemRefType>(type)) {
     visit(memref.getElementType());
@@ -115,26 +208,52 @@ void AliasState::visit(Type type) {
   }
 }
 
+void AliasState::visitInherentAttrs(Operation *op) {
+  OpaqueProperties storage = op->getPropertiesStorage();
+  uint64_t key = 0;
+  bool memoize = storage && visitedRecords.isEnabled();
+  if (memoize) {
+    key = getRecordKey(op, storage);
+    if (visitedRecords.find(key, [&](const void *witness) {
+          return hasSameRecord(witness, op, storage);
+        }))
+      return;
+  }
+  inherent.clear();
+  op->getName().getImpl()->populateInherentAttrs(op, inherent);
+  bool holdsMap = false;
+  for (const NamedAttribute &attr : inherent) {
+    holdsMap |= quarn::isa_and_nonnull<AffineMapAttr>(attr.getValue());
+    visit(attr.getValue());
+  }
+  // A map held directly counts once per use, so such records are visited
+  // every time.
+  if (memoize && !holdsMap)
+    visitedRecords.insert(key, op, StringRef());
+}
+
+void AliasState::visitOp(Operation *op) {
+  // Nested ops first, as in a post-order walk.
+  for (Region &region : op->getRegions())
+    for (Block &block : region)
+      for (Operation &nested : block)
+        visitOp(&nested);
+  visitInherentAttrs(op);
+  for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
+    visit(attr.getValue());
+  numValues += op->getNumResults();
+  for (Type type : op->getResultTypes())
+    visit(type);
+  for (Region &region : op->getRegions())
+    for (Block &block : region) {
+      numValues += block.getNumArguments();
+      for (BlockArgument arg : block.getArguments())
+        visit(arg.getType());
+    }
+}
+
 void AliasState::collect(Operation *root) {
-  NamedAttrList inherent;
-  auto visitOp = [&](Operation *op) {
-    inherent.clear();
-    op->getName().getImpl()->populateInherentAttrs(op, inherent);
-    for (const NamedAttribute &attr : inherent)
-      visit(attr.getValue());
-    for (const NamedAttribute &attr : op->getDiscardableAttrDictionary())
-      visit(attr.getValue());
-    numValues += op->getNumResults();
-    for (Type type : op->getResultTypes())
-      visit(type);
-    for (Region &region : op->getRegions())
-      for (Block &block : region) {
-        numValues += block.getNumArguments();
-        for (BlockArgument arg : block.getArguments())
-          visit(arg.getType());
-      }
-  };
-  root->walk([&](Operation *op) { visitOp(op); });
+  visitOp(root);
   unsigned next = 0;
   for (Attribute attr : order) {
     if (counts[attr] < 2)
@@ -158,6 +277,58 @@ void AliasState::printDefinitions(AsmPrinter &printer) const {
     os << ">\n";
   }
 }
+
+
+// Per op name
+
+
+/// What printing asks of every op about its name, looked up once per name:
+/// IR holds few distinct names, and the lookups walk interface tables.
+struct OpNameInfo {
+  const OpAsmOpInterface::Concept *asmInterface = nullptr;
+  bool isolated = false;
+  /// The name as the generic form prints it.
+  std::string quotedName;
+};
+
+class OpNameInfoCache {
+public:
+  const OpNameInfo &get(Operation *op) {
+    const void *key = op->getName().getAsOpaquePointer();
+    uintptr_t address = reinterpret_cast<uintptr_t>(key);
+    Slot &slot = slots[((address >> 4) ^ (address >> 10)) & (kSlots - 1)];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.info = &lookup(op);
+    }
+    return *slot.info;
+  }
+
+private:
+  const OpNameInfo &lookup(Operation *op) {
+    auto [it, inserted] = infos.try_emplace(op->getName().getAsOpaquePointer());
+    OpNameInfo &info = it->second;
+    if (!inserted)
+      return info;
+    if (op->isRegistered()) {
+      info.asmInterface = OpAsmOpInterface::getInterfaceFor(op);
+      info.isolated = op->hasTrait<OpTrait::IsolatedFromAbove>();
+    }
+    quarn::raw_string_ostream os(info.quotedName);
+    AsmPrinter(os).printString(op->getName().getStringRef());
+    return info;
+  }
+
+  struct Slot {
+    const void *key = nullptr;
+    const OpNameInfo *info = nullptr;
+  };
+  static constexpr size_t kSlots = 16;
+  /// The last name seen per slot, in front of the table.
+  std::array<Slot, kSlots> slots{};
+  /// Node-based: slots point at the entries.
+  absl::node_hash_map<const void *, OpNameInfo> infos;
+};
 
 
 // SSA names
@@ -186,7 +357,7 @@ struct ValueAddressHash {
 class SSANameState {
 public:
   /// `expectedValues` sizes the name table up front (0: unknown).
-  SSANameState(Operation *root, bool localScope, size_t expectedValues);
+  SSANameState(Operation *root, bool localScope, size_t expectedValues, OpNameInfoCache &opInfo);
 
   void printValueID(Value value, bool printResultNumber, quarn::raw_ostream &os) const;
   void printBlockName(Block *block, quarn::raw_ostream &os) const;
@@ -225,23 +396,12 @@ private:
   /// Ops whose results form several groups: their group starts.
   absl::flat_hash_map<const Operation *, quarn::SmallVector<unsigned, 2>> resultGroups;
   std::vector<std::string> nameStrings;
+  OpNameInfoCache &opInfo;
 };
 
-/// The assembly-name interface of `op`, if it has one.
-const OpAsmOpInterface::Concept *getAsmInterface(Operation *op) {
-  if (!op->isRegistered())
-    return nullptr;
-  return OpAsmOpInterface::getInterfaceFor(op);
-}
-
-void getResultNameHints(Operation *op, OpAsmSetValueNameFn setName) {
-  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
-    iface->getAsmResultNames(iface, op, setName);
-}
-
 /// The dialect whose ops print without prefix inside `op`.
-StringRef getDefaultDialect(Operation *op) {
-  if (const OpAsmOpInterface::Concept *iface = getAsmInterface(op))
+StringRef getDefaultDialect(Operation *op, const OpNameInfo &info) {
+  if (const OpAsmOpInterface::Concept *iface = info.asmInterface)
     return iface->getDefaultDialect(iface, op);
   return StringRef();
 }
@@ -251,7 +411,9 @@ bool isIdentifierChar(char c) {
          c == '$' || c == '.' || c == '-';
 }
 
-SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues) {
+SSANameState::SSANameState(Operation *root, bool localScope, size_t expectedValues,
+                           OpNameInfoCache &opInfo)
+    : opInfo(opInfo) {
   (void)localScope;
   // Growing a table of a million names rehashes it twenty times.
   ordered.reserve(expectedValues);
@@ -275,12 +437,25 @@ uint32_t SSANameState::internName(StringRef hint, Scope &scope) {
 }
 
 void SSANameState::numberOp(Operation *op, Scope &scope) {
+  const OpNameInfo &info = opInfo.get(op);
+  const OpAsmOpInterface::Concept *iface = info.asmInterface;
+  bool isolated = info.isolated;
   unsigned numResults = op->getNumResults();
-  if (numResults) {
+  if (numResults && !iface) {
+    // No hints: the results form one group.
+    uint32_t id = scope.nextValueID++;
+    for (unsigned i = 0; i < numResults; ++i) {
+      ValueName valueName;
+      valueName.id = id;
+      if (numResults > 1)
+        valueName.groupIndex = i;
+      setName(op->getResult(i).getAsOpaquePointer(), valueName);
+    }
+  } else if (numResults) {
     // Hints may name any result; each named result starts a group that runs
     // to the next named one.
     quarn::SmallVector<std::pair<unsigned, std::string>, 2> hinted;
-    getResultNameHints(op, [&](Value value, StringRef name) {
+    iface->getAsmResultNames(iface, op, [&](Value value, StringRef name) {
       auto result = quarn::dyn_cast<OpResult>(value);
       if (!result || result.getOwner() != op || name.empty())
         return;
@@ -318,7 +493,6 @@ void SSANameState::numberOp(Operation *op, Scope &scope) {
       resultGroups[op] = starts;
   }
 
-  bool isolated = op->getName().isRegistered() && op->hasTrait<OpTrait::IsolatedFromAbove>();
   for (Region &region : op->getRegions()) {
     if (isolated) {
       Scope inner;
@@ -333,7 +507,7 @@ void SSANameState::numberRegion(Region &region, Scope &scope) {
   // The op may suggest names for the arguments of its blocks.
   absl::flat_hash_map<const void *, std::string> argumentHints;
   if (Operation *parent = region.getParentOp())
-    if (const OpAsmOpInterface::Concept *iface = getAsmInterface(parent))
+    if (const OpAsmOpInterface::Concept *iface = opInfo.get(parent).asmInterface)
       iface->getAsmBlockArgumentNames(iface, parent, region, [&](Value value, StringRef name) {
         if (!name.empty())
           argumentHints[value.getAsOpaquePointer()] = name.str();
@@ -448,66 +622,96 @@ void SSANameState::getResultGroups(Operation *op, quarn::SmallVectorImpl<unsigne
 
 /// Forwards to the real stream, except that the op name printed ahead of a
 /// registered op's hook can be taken back: an op without custom syntax has
-/// its hook print the generic form (with the name in quotes) instead. While
-/// held, the name waits here; any further output releases it.
+/// its hook print the generic form (with the name in quotes) instead. The
+/// held name stays the last bytes of the buffer until more output follows,
+/// so holding and taking back cost no flush; only a flush of the buffer
+/// while the name is last moves it aside (to `pending`).
 class NameHoldingStream : public quarn::raw_ostream {
 public:
-  explicit NameHoldingStream(quarn::raw_ostream &target) : target(target) {}
+  explicit NameHoldingStream(quarn::raw_ostream &target) : target(target) { SetBuffered(); }
   ~NameHoldingStream() override {
-    flush();
     release();
+    flush();
   }
 
+  /// Holds `name`; a name still held becomes ordinary output.
   void holdName(StringRef name) {
-    flush();
+    release();
+    if (getBufferRoom() < name.size())
+      flush();
+    if (getBufferRoom() < name.size()) {
+      // Longer than the whole buffer: keep it aside from the start.
+      flush();
+      pending.assign(name.data(), name.size());
+    } else {
+      write(name.data(), name.size());
+    }
     holding = true;
-    *this << name;
+    heldSize = name.size();
+    heldEnd = tell();
   }
   /// Drops the held name when nothing else was printed since; true if so.
   bool retractName() {
     if (!holding)
       return false;
-    flush();
     holding = false;
-    pending.clear();
+    if (tell() != heldEnd)
+      return false;
+    if (!pending.empty())
+      pending.clear();
+    else
+      discardBufferedTail(heldSize);
     return true;
   }
+  /// Makes the held name ordinary output.
   void release() {
-    if (!holding)
-      return;
-    flush();
     holding = false;
-    target.write(pending.data(), pending.size());
-    pending.clear();
+    writePending();
   }
-  bool isHolding() const { return holding; }
+
+  /// Changes whenever bytes leave the buffer.
+  uint64_t getNumHandOffs() const { return handOffs; }
+  /// The last `size` bytes written, which must still be buffered.
+  StringRef getBufferedTail(size_t size) const {
+    StringRef buffered = getBufferedBytes();
+    return buffered.drop_front(buffered.size() - size);
+  }
 
 private:
   void write_impl(const char *data, size_t size) override {
-    if (holding) {
-      // The name arrives first; anything beyond it releases the hold.
-      pending.append(data, size);
-      if (pending.size() > heldLimit()) {
-        holding = false;
-        target.write(pending.data(), pending.size());
-        pending.clear();
-      }
-      return;
+    ++handOffs;
+    // While held, the name ends the buffer until more output follows.
+    if (holding && pending.empty() && position + size == heldEnd) {
+      size -= heldSize;
+      pending.assign(data + size, heldSize);
+    } else {
+      holding = false;
+      writePending();
     }
     target.write(data, size);
     position += size;
   }
   uint64_t current_pos() const override { return position + pending.size(); }
-  size_t heldLimit() const { return nameLength; }
+
+  void writePending() {
+    if (pending.empty())
+      return;
+    ++handOffs;
+    target.write(pending.data(), pending.size());
+    position += pending.size();
+    pending.clear();
+  }
 
   quarn::raw_ostream &target;
+  /// The held name once flushed out of the buffer.
   std::string pending;
   bool holding = false;
-  size_t nameLength = 0;
+  size_t heldSize = 0;
+  /// The stream position just after the held name.
+  uint64_t heldEnd = 0;
+  /// Bytes handed to `target`.
   uint64_t position = 0;
-
-public:
-  void setHeldLength(size_t length) { nameLength = length; }
+  uint64_t handOffs = 0;
 };
 
 /// Owns the stream so that it exists before the printer base is built.
@@ -526,7 +730,7 @@ public:
                    bool forceGeneric, const AliasState *aliases)
       : StreamOwner(os), OpAsmPrinter(stream), flags(flags),
         forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
-        names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0),
+        names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0, opInfo),
         aliases(aliases) {}
 
   /// One op with its results and trailing location (no indentation).
@@ -566,7 +770,7 @@ public:
   void decreaseIndent() override { indent -= 2; }
 
   quarn::LogicalResult printAlias(Attribute attr) override {
-    if (!aliases)
+    if (!aliases || aliases->empty())
       return quarn::failure();
     const std::string *alias = aliases->lookup(attr);
     if (!alias)
@@ -579,11 +783,21 @@ public:
 private:
   void printAttrDict(ArrayRef<NamedAttribute> attrs, ArrayRef<StringRef> elidedAttrs,
                      bool withKeyword);
+  /// ` <{...}>` of the generic form; nothing without properties.
+  void printProperties(Operation *op);
+  void printPropertiesUncached(Operation *op);
+  /// ` {...}` of the generic form; nothing without attributes.
+  void printDiscardableAttrs(Operation *op);
+  /// Runs `print` and stores what it printed under `key` (unless that
+  /// output already left the buffer).
+  template <typename PrintFn>
+  void printAndRemember(RepeatMemo &memo, uint64_t key, const void *witness, PrintFn &&print);
   void printBlock(Block &block, bool printHeader, bool printTerminator);
   void printResults(Operation *op);
 
   const OpPrintingFlags &flags;
   bool forceGeneric;
+  OpNameInfoCache opInfo;
   SSANameState names;
   const AliasState *aliases;
   unsigned indent = 0;
@@ -591,7 +805,66 @@ private:
   Operation *heldOp = nullptr;
   /// Default dialects of the enclosing ops, innermost last.
   std::vector<StringRef> defaultDialects{StringRef()};
+  RepeatMemo propertiesText;
+  RepeatMemo discardableText;
 };
+
+template <typename PrintFn>
+void OperationPrinter::printAndRemember(RepeatMemo &memo, uint64_t key, const void *witness,
+                                        PrintFn &&print) {
+  uint64_t begin = stream.tell();
+  uint64_t handOffs = stream.getNumHandOffs();
+  print();
+  if (memo.isEnabled() && stream.getNumHandOffs() == handOffs)
+    memo.insert(key, witness, stream.getBufferedTail(size_t(stream.tell() - begin)));
+}
+
+void OperationPrinter::printPropertiesUncached(Operation *op) {
+  if (Attribute properties = op->getPropertiesAsAttribute()) {
+    quarn::raw_ostream &os = getStream();
+    os << " <";
+    printAttribute(properties);
+    os << '>';
+  }
+}
+
+void OperationPrinter::printProperties(Operation *op) {
+  // Converting a record to a dictionary uniques one; records that compare
+  // equal convert to the same dictionary, so their text is reused.
+  OpaqueProperties storage = op->getPropertiesStorage();
+  if (!storage || !propertiesText.isEnabled()) {
+    printPropertiesUncached(op);
+    return;
+  }
+  uint64_t key = getRecordKey(op, storage);
+  const StringRef *text = propertiesText.find(
+      key, [&](const void *witness) { return hasSameRecord(witness, op, storage); });
+  if (text) {
+    getStream() << *text;
+    return;
+  }
+  printAndRemember(propertiesText, key, op, [&] { printPropertiesUncached(op); });
+}
+
+void OperationPrinter::printDiscardableAttrs(Operation *op) {
+  DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+  if (!attrs || attrs.empty())
+    return;
+  if (!discardableText.isEnabled()) {
+    printOptionalAttrDict(attrs.getValue());
+    return;
+  }
+  const void *identity = attrs.getAsOpaquePointer();
+  uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(identity));
+  const StringRef *text =
+      discardableText.find(key, [&](const void *witness) { return witness == identity; });
+  if (text) {
+    getStream() << *text;
+    return;
+  }
+  printAndRemember(discardableText, key, identity,
+                   [&] { printOptionalAttrDict(attrs.getValue()); });
+}
 
 void OperationPrinter::printAttrDict(ArrayRef<NamedAttribute> attrs,
                                      ArrayRef<StringRef> elidedAttrs, bool withKeyword) {
@@ -667,10 +940,9 @@ void OperationPrinter::printFullOperation(Operation *op) {
       name = name.drop_front(defaultDialect.size() + 1);
     else if (name.starts_with("builtin."))
       name = name.drop_front(8);
-    stream.setHeldLength(name.size());
     stream.holdName(name);
     heldOp = op;
-    defaultDialects.push_back(getDefaultDialect(op));
+    defaultDialects.push_back(getDefaultDialect(op, opInfo.get(op)));
     op->getName().getImpl()->printAssembly(op, *this, defaultDialect);
     defaultDialects.pop_back();
     if (heldOp == op) {
@@ -693,15 +965,11 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
   }
   quarn::raw_ostream &os = getStream();
   if (printOpName)
-    printString(op->getName().getStringRef());
+    os << opInfo.get(op).quotedName;
   os << '(';
   printOperands(op->getOperands());
   os << ')';
-  if (Attribute properties = op->getPropertiesAsAttribute()) {
-    os << " <";
-    printAttribute(properties);
-    os << '>';
-  }
+  printProperties(op);
   if (op->getNumRegions()) {
     os << " (";
     bool first = true;
@@ -714,7 +982,7 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
     }
     os << ')';
   }
-  printOptionalAttrDict(op->getDiscardableAttrDictionary().getValue());
+  printDiscardableAttrs(op);
   os << " : ";
   printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
 }
