@@ -105,8 +105,11 @@ Timings measure(const std::string &text) {
     std::abort();
   result.verify = secondsSince(start);
 
-  std::string printed;
-  printed.reserve(text.size() + text.size() / 4);
+  // The output buffer is the caller's: allocate it, and fault its pages in,
+  // outside the printer's time (a fresh mapping of tens of megabytes would
+  // otherwise charge the kernel's first-touch cost to printing).
+  std::string printed(text.size() + text.size() / 4, '\0');
+  printed.clear();
   start = std::chrono::steady_clock::now();
   {
     quarn::raw_string_ostream os(printed);
