@@ -164,7 +164,9 @@ void write_hex(raw_ostream &os, uint64_t value, HexPrintStyle style, std::option
   } while (value);
   if (prefix) os.write("0x", 2);
   if (minDigits && *minDigits > n) os.write_chars('0', unsigned(*minDigits - n));
-  os.write(buffer + 16 - n, n);
+  // Byte by byte: rare, and GCC's bounds analysis misreads the inline copy of
+  // a tail of a local array under the sanitizers.
+  for (size_t i = 16 - n; i < 16; ++i) os.write((unsigned char)buffer[i]);
 }
 
 raw_string_ostream::~raw_string_ostream() { flush(); }

@@ -63,24 +63,6 @@ struct ForwardRef {
   unsigned region;
 };
 
-/// Whether `a` and `b` hold the same `n` bytes. Names and signatures are
-/// short: overlapping word loads instead of a call to memcmp.
-bool equalBytes(const char *a, const char *b, size_t n) {
-  if (n >= 8 && n <= 16)
-    return NameHash::load64(a) == NameHash::load64(b) &&
-           NameHash::load64(a + n - 8) == NameHash::load64(b + n - 8);
-  if (n >= 4 && n < 8)
-    return NameHash::load32(a) == NameHash::load32(b) &&
-           NameHash::load32(a + n - 4) == NameHash::load32(b + n - 4);
-  if (n < 4) {
-    for (size_t i = 0; i < n; ++i)
-      if (a[i] != b[i])
-        return false;
-    return true;
-  }
-  return std::memcmp(a, b, n) == 0;
-}
-
 struct NameEq {
   bool operator()(StringRef a, StringRef b) const {
     return a.size() == b.size() && equalBytes(a.data(), b.data(), a.size());

@@ -61,6 +61,24 @@ struct NameHash {
   }
 };
 
+/// Whether `a` and `b` hold the same `n` bytes. Names, signatures and
+/// dictionaries are short: overlapping word loads instead of a library call.
+inline bool equalBytes(const char *a, const char *b, size_t n) {
+  if (n >= 8 && n <= 16)
+    return NameHash::load64(a) == NameHash::load64(b) &&
+           NameHash::load64(a + n - 8) == NameHash::load64(b + n - 8);
+  if (n >= 4 && n < 8)
+    return NameHash::load32(a) == NameHash::load32(b) &&
+           NameHash::load32(a + n - 4) == NameHash::load32(b + n - 4);
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 /// The text of a one-line attribute dictionary with its hash, computed once
 /// for both the lookup and the insertion of a new dictionary.
 struct DictionaryKey {
@@ -102,19 +120,10 @@ struct DictionaryKeyHash {
   size_t operator()(size_t hash) const { return hash; }
 };
 
-/// Compares short texts by words rather than through a library call.
 struct DictionaryKeyEqual {
   bool operator()(const DictionaryKey &a, const DictionaryKey &b) const {
-    size_t n = a.text.size();
-    if (a.hash != b.hash || n != b.text.size())
-      return false;
-    const char *x = a.text.data(), *y = b.text.data();
-    if (n > 16)
-      return std::memcmp(x, y, n) == 0;
-    if (n >= 8)
-      return ((NameHash::load64(x) ^ NameHash::load64(y)) |
-              (NameHash::load64(x + n - 8) ^ NameHash::load64(y + n - 8))) == 0;
-    return std::memcmp(x, y, n) == 0;
+    return a.hash == b.hash && a.text.size() == b.text.size() &&
+           equalBytes(a.text.data(), b.text.data(), a.text.size());
   }
 };
 
