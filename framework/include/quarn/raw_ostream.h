@@ -217,7 +217,8 @@ private:
 /// Discards everything.
 class raw_null_ostream : public raw_ostream {
 public:
-  raw_null_ostream() : raw_ostream(/*unbuffered=*/true) {}
+  // Buffered: a write is a copy rather than a virtual call.
+  raw_null_ostream() : raw_ostream(/*unbuffered=*/false) {}
   ~raw_null_ostream() override;
 
 private:

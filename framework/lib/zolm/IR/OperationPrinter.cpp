@@ -127,12 +127,18 @@ bool hasSameRecord(const void *witness, Operation *op, OpaqueProperties storage)
 /// first use.
 class AliasState {
 public:
+  /// Makes every map the walk sees at least twice a candidate, unnamed.
   void collect(Operation *root);
-  /// `#mapN` for an aliased map attribute.
-  const std::string *lookup(Attribute attr) const {
+  /// `#mapN` for an aliased map attribute, which is noted as used.
+  const std::string *use(Attribute attr) {
     auto it = aliases.find(attr);
-    return it == aliases.end() ? nullptr : &it->second;
+    if (it == aliases.end())
+      return nullptr;
+    it->second.used = true;
+    return &it->second.name;
   }
+  /// Keeps the candidates `use` was asked for and names them in order.
+  void nameUsed();
   /// `#map = affine_map<...>` lines.
   void printDefinitions(AsmPrinter &printer) const;
   bool empty() const { return aliases.empty(); }
@@ -153,7 +159,11 @@ private:
   std::vector<Attribute> order;
   absl::flat_hash_set<Type> visitedTypes;
   absl::flat_hash_set<Attribute> visitedContainers;
-  absl::flat_hash_map<Attribute, std::string> aliases;
+  struct Alias {
+    std::string name;
+    bool used = false;
+  };
+  absl::flat_hash_map<Attribute, Alias> aliases;
   size_t numValues = 0;
 };
 
@@ -252,27 +262,37 @@ void AliasState::visitOp(Operation *op) {
     }
 }
 
+static std::string getAliasName(unsigned index) {
+  return index ? "#map" + std::to_string(index) : std::string("#map");
+}
+
 void AliasState::collect(Operation *root) {
   visitOp(root);
+  for (Attribute attr : order)
+    if (counts[attr] >= 2)
+      aliases.emplace(attr, Alias());
+}
+
+void AliasState::nameUsed() {
   unsigned next = 0;
   for (Attribute attr : order) {
-    if (counts[attr] < 2)
+    auto it = aliases.find(attr);
+    if (it == aliases.end())
       continue;
-    std::string name = "#map";
-    if (next)
-      name += std::to_string(next);
-    ++next;
-    aliases.emplace(attr, std::move(name));
+    if (it->second.used)
+      it->second.name = getAliasName(next++);
+    else
+      aliases.erase(it);
   }
 }
 
 void AliasState::printDefinitions(AsmPrinter &printer) const {
   for (Attribute attr : order) {
-    const std::string *alias = lookup(attr);
-    if (!alias)
+    auto it = aliases.find(attr);
+    if (it == aliases.end())
       continue;
     quarn::raw_ostream &os = printer.getStream();
-    os << *alias << " = affine_map<";
+    os << it->second.name << " = affine_map<";
     quarn::cast<AffineMapAttr>(attr).getValue().print(os);
     os << ">\n";
   }
@@ -727,7 +747,7 @@ struct StreamOwner {
 class OperationPrinter : private StreamOwner, public OpAsmPrinter {
 public:
   OperationPrinter(quarn::raw_ostream &os, Operation *root, const OpPrintingFlags &flags,
-                   bool forceGeneric, const AliasState *aliases)
+                   bool forceGeneric, AliasState *aliases)
       : StreamOwner(os), OpAsmPrinter(stream), flags(flags),
         forceGeneric(forceGeneric || flags.shouldPrintGenericOpForm()),
         names(root, flags.shouldUseLocalScope(), aliases ? aliases->getNumValues() : 0, opInfo),
@@ -772,7 +792,7 @@ public:
   quarn::LogicalResult printAlias(Attribute attr) override {
     if (!aliases || aliases->empty())
       return quarn::failure();
-    const std::string *alias = aliases->lookup(attr);
+    const std::string *alias = aliases->use(attr);
     if (!alias)
       return quarn::failure();
     getStream() << *alias;
@@ -799,7 +819,7 @@ private:
   bool forceGeneric;
   OpNameInfoCache opInfo;
   SSANameState names;
-  const AliasState *aliases;
+  AliasState *aliases;
   unsigned indent = 0;
   /// The op whose bare name is held in the stream.
   Operation *heldOp = nullptr;
@@ -1065,8 +1085,16 @@ void zolm::printOperation(Operation *op, quarn::raw_ostream &os, const OpPrintin
   }
   bool topLevel = !op->getBlock();
   AliasState aliases;
-  if (topLevel)
+  if (topLevel) {
     aliases.collect(op);
+    // The walk counts maps a custom printer may leave out: a silent first
+    // print shows which aliases the text really uses.
+    if (!aliases.empty()) {
+      quarn::raw_null_ostream sink;
+      OperationPrinter(sink, op, flags, forceGeneric, &aliases).printFullOperation(op);
+      aliases.nameUsed();
+    }
+  }
   OperationPrinter printer(os, op, flags, forceGeneric, topLevel ? &aliases : nullptr);
   if (topLevel)
     aliases.printDefinitions(printer);
