@@ -62,15 +62,6 @@ std::string generateIR(int64_t numOps) {
   return text;
 }
 
-const DialectRegistry &registry() {
-  static const DialectRegistry &result = *[] {
-    auto *r = new DialectRegistry();
-    registerAllDialects(*r);
-    return r;
-  }();
-  return result;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -82,7 +73,7 @@ struct Timings {
 
 Timings measure(const std::string &text) {
   Timings result;
-  ZolmContext context(registry());
+  ZolmContext context(getAllDialectsRegistry());
   auto start = std::chrono::steady_clock::now();
   Operation *module =
       parseSourceStringAsModule(text, ParserConfig(&context, /*verifyAfterParse=*/false), "bench.zir");
@@ -100,7 +91,7 @@ Timings measure(const std::string &text) {
   result.bytes = bytes.size();
   module->destroy();
 
-  ZolmContext readContext(registry());
+  ZolmContext readContext(getAllDialectsRegistry());
   start = std::chrono::steady_clock::now();
   Operation *read = readBytecodeFile(bytes, &readContext, "bench.zbc");
   result.read = secondsSince(start);
@@ -138,14 +129,14 @@ void BytecodeRead(benchmark::State &state) {
   int64_t numOps = state.range(0);
   std::string bytes;
   {
-    ZolmContext context(registry());
+    ZolmContext context(getAllDialectsRegistry());
     Operation *module = parseSourceStringAsModule(generateIR(numOps), ParserConfig(&context, false));
     quarn::raw_string_ostream os(bytes);
     if (!module || failed(writeBytecodeToFile(module, os))) std::abort();
     module->destroy();
   }
   for (auto _ : state) {
-    ZolmContext context(registry());
+    ZolmContext context(getAllDialectsRegistry());
     Operation *module = readBytecodeFile(bytes, &context);
     if (!module) std::abort();
     module->destroy();

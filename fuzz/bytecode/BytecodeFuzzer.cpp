@@ -23,12 +23,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace zolm;
-  static const DialectRegistry &registry = *[] {
-    auto *result = new DialectRegistry();
-    registerAllDialects(*result);
-    return result;
-  }();
-  ZolmContext context(registry);
+  ZolmContext context(getAllDialectsRegistry());
   context.allowUnregisteredDialects();
   ScopedDiagnosticHandler ignoreDiagnostics(&context, [](Diagnostic &) {});
 

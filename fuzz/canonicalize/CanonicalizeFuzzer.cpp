@@ -27,12 +27,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace zolm;
-  static const DialectRegistry &registry = *[] {
-    auto *result = new DialectRegistry();
-    registerAllDialects(*result);
-    return result;
-  }();
-  ZolmContext context(registry);
+  ZolmContext context(getAllDialectsRegistry());
   bool rewriting = false;
   std::string failure;
   ScopedDiagnosticHandler diagnostics(&context, [&](Diagnostic &diag) {

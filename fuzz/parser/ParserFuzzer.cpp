@@ -21,12 +21,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace zolm;
-  static const DialectRegistry &registry = *[] {
-    auto *result = new DialectRegistry();
-    registerAllDialects(*result);
-    return result;
-  }();
-  ZolmContext context(registry);
+  ZolmContext context(getAllDialectsRegistry());
   // Unknown ops stay accepted so that the generic form is explored beyond the
   // registered op names.
   context.allowUnregisteredDialects();

@@ -53,6 +53,16 @@
 
 using namespace zolm;
 
+const DialectRegistry &zolm::getAllDialectsRegistry() {
+  // Never freed: a context made during static destruction may still use it.
+  static const DialectRegistry *registry = [] {
+    auto *result = new DialectRegistry();
+    registerAllDialects(*result);
+    return result;
+  }();
+  return *registry;
+}
+
 void zolm::registerAllDialects(DialectRegistry &registry) {
   //===--- Dialect list: one line per dialect ------------------------------===//
   registry.insert<BuiltinDialect>();

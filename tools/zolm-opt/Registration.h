@@ -21,6 +21,9 @@ class ZolmContext;
 
 /// Adds every dialect the driver can load.
 void registerAllDialects(DialectRegistry &registry);
+/// A registry of every dialect the driver can load, built on first use, for
+/// callers that make many contexts (fuzzers, tests, benchmarks).
+const DialectRegistry &getAllDialectsRegistry();
 /// Registers every pass (PassRegistry.h) the driver can run.
 void registerAllPasses();
 

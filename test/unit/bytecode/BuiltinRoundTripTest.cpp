@@ -130,7 +130,7 @@ protected:
 TEST_F(BuiltinRoundTripTest, EveryAttributeKind) {
   for (const char *attr : kAttributes) {
     std::string text = holderOfAttribute(attr);
-    RoundTripResult result = roundTripText(text, getAllDialects());
+    RoundTripResult result = roundTripText(text, getAllDialectsRegistry());
     EXPECT_EQ(result.kind, RoundTripResult::Passed) << attr << ": " << result.message;
     if (OwningOp module = parse(text)) expectIdentity(module.get(), attr);
   }
@@ -139,7 +139,7 @@ TEST_F(BuiltinRoundTripTest, EveryAttributeKind) {
 TEST_F(BuiltinRoundTripTest, EveryTypeKind) {
   for (const char *type : kTypes) {
     std::string text = holderOfType(type);
-    RoundTripResult result = roundTripText(text, getAllDialects());
+    RoundTripResult result = roundTripText(text, getAllDialectsRegistry());
     EXPECT_EQ(result.kind, RoundTripResult::Passed) << type << ": " << result.message;
     if (OwningOp module = parse(text)) expectIdentity(module.get(), type);
   }
@@ -153,7 +153,7 @@ TEST_F(BuiltinRoundTripTest, EveryLocationKind) {
     }) : () -> () loc(fused<"meta">["n"("inner.zir":1:2), "g.zir":0:4294967295])
     "test.c"() : () -> () loc(fused["a", "b"])
   )";
-  RoundTripResult result = roundTripText(text, getAllDialects());
+  RoundTripResult result = roundTripText(text, getAllDialectsRegistry());
   EXPECT_EQ(result.kind, RoundTripResult::Passed) << result.message;
 }
 
@@ -172,7 +172,7 @@ TEST_F(BuiltinRoundTripTest, RegionShapes) {
       R"(module @outer { module @inner { "test.a"() : () -> () } })",
   };
   for (const char *text : texts) {
-    RoundTripResult result = roundTripText(text, getAllDialects());
+    RoundTripResult result = roundTripText(text, getAllDialectsRegistry());
     EXPECT_EQ(result.kind, RoundTripResult::Passed) << text << ": " << result.message;
   }
 }

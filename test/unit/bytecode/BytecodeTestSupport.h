@@ -29,18 +29,9 @@ struct OpDeleter {
 };
 using OwningOp = std::unique_ptr<Operation, OpDeleter>;
 
-inline const DialectRegistry &getAllDialects() {
-  static const DialectRegistry &registry = *[] {
-    auto *result = new DialectRegistry();
-    registerAllDialects(*result);
-    return result;
-  }();
-  return registry;
-}
-
 class BytecodeTest : public ::testing::Test {
 protected:
-  BytecodeTest() : ctx(getAllDialects()) { ctx.allowUnregisteredDialects(); }
+  BytecodeTest() : ctx(getAllDialectsRegistry()) { ctx.allowUnregisteredDialects(); }
 
   /// The module of `text`, which must parse and verify.
   OwningOp parse(quarn::StringRef text) {

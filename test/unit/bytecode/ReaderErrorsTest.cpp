@@ -447,7 +447,7 @@ TEST_F(ReaderErrorsTest, Properties) {
 TEST_F(ReaderErrorsTest, UnregisteredOperations) {
   // The text parser's rule: only where the dialect (test) or the context
   // allows; the first name that breaks it is reported.
-  ZolmContext strict(getAllDialects());
+  ZolmContext strict(getAllDialectsRegistry());
   CapturingDiagnosticHandler captured(&strict);
   Root root;
   root.builder.opName("func", "bogus");

@@ -67,7 +67,7 @@ TEST_F(WriterTest, PropertiesWithoutOwnEncoding) {
       %a = "test.src"() : () -> memref<4xf32>
     }
   )";
-  RoundTripResult result = roundTripText(text, getAllDialects());
+  RoundTripResult result = roundTripText(text, getAllDialectsRegistry());
   EXPECT_EQ(result.kind, RoundTripResult::Passed) << result.message;
   // The module, the first test.aligned and test.indexing each have a
   // dictionary (one reference); the second test.aligned has no properties
