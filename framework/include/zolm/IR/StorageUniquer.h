@@ -48,11 +48,11 @@ class BumpArena;
 /// (see StorageUniquer.cpp for the publication protocol); they live in this
 /// header so that the hit path inlines into each kind's `get`.
 struct UniquerTable {
-  struct Slot {
-    std::atomic<uint64_t> hash;
-    /// A `StorageUniquer::BaseStorage`.
-    std::atomic<const void *> storage;
-  };
+  /// A `StorageUniquer::BaseStorage`'s address in the low 48 bits (where
+  /// user-space addresses lie), a tag of its hash above them; zero when
+  /// empty. Eight bytes a slot keep large tables within the cache, and the
+  /// tag lets a probe pass most other keys without reading their storage.
+  using Slot = std::atomic<uint64_t>;
   size_t mask;
   Slot *slots;
 };
@@ -60,6 +60,16 @@ inline constexpr unsigned kUniquerShards = 16;
 inline unsigned uniquerShardIndex(uint64_t hash) { return unsigned(hash >> 59) & (kUniquerShards - 1); }
 /// Probes start from bits other than the shard selector's.
 inline size_t uniquerSlotIndex(uint64_t hash, size_t mask) { return size_t(hash ^ (hash >> 29)) & mask; }
+inline constexpr unsigned kUniquerTagShift = 48;
+inline constexpr uint64_t kUniquerAddressMask = (uint64_t(1) << kUniquerTagShift) - 1;
+/// Mixed from the whole hash: keys that differ only in low bits (the
+/// line-ordered hashes of locations) still get different tags.
+inline uint64_t uniquerTag(uint64_t hash) {
+  return ((hash * 0x9e3779b97f4a7c15ull) >> kUniquerTagShift) << kUniquerTagShift;
+}
+inline const void *uniquerSlotStorage(uint64_t slot) {
+  return reinterpret_cast<const void *>(uintptr_t(slot & kUniquerAddressMask));
+}
 struct alignas(64) UniquerShardHead {
   std::atomic<const UniquerTable *> table{nullptr};
 };
@@ -187,13 +197,13 @@ private:
     const detail::UniquerTable *table =
         shardHeads[detail::uniquerShardIndex(hashValue)].table.load(std::memory_order_acquire);
     if (!table) return nullptr;
+    uint64_t tag = detail::uniquerTag(hashValue);
     for (size_t i = detail::uniquerSlotIndex(hashValue, table->mask);; i = (i + 1) & table->mask) {
-      const detail::UniquerTable::Slot &slot = table->slots[i];
-      const void *published = slot.storage.load(std::memory_order_acquire);
-      if (!published) return nullptr;
-      const auto *storage = static_cast<const BaseStorage *>(published);
-      if (slot.hash.load(std::memory_order_relaxed) == hashValue && storage->kind == id &&
-          static_cast<const Storage &>(*storage) == key)
+      uint64_t slot = table->slots[i].load(std::memory_order_acquire);
+      if (!slot) return nullptr;
+      if ((slot & ~detail::kUniquerAddressMask) != tag) continue;
+      const auto *storage = static_cast<const BaseStorage *>(detail::uniquerSlotStorage(slot));
+      if (storage->kind == id && static_cast<const Storage &>(*storage) == key)
         return static_cast<Storage *>(const_cast<BaseStorage *>(storage));
     }
   }

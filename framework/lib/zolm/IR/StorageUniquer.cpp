@@ -110,18 +110,15 @@ namespace {
 using detail::UniquerTable;
 
 /// Publication protocol: a writer (holding the shard mutex) fills an empty
-/// slot by storing the hash, then the storage with release order; a reader
-/// loads the storage with acquire order, so a non-null storage comes with its
-/// hash and fields. A full table is replaced by a larger copy published the
+/// slot with the storage's address and tag in one release store; a reader
+/// loads the slot with acquire order, so a non-empty slot comes with the
+/// storage's fields. A full table is replaced by a larger copy published the
 /// same way. Replaced tables stay alive until the uniquer dies, so a reader
 /// may finish probing an old one: it can only miss, and misses are checked
 /// again under the mutex.
 struct OwnedTable {
   explicit OwnedTable(size_t capacity) : slots(new UniquerTable::Slot[capacity]) {
-    for (size_t i = 0; i < capacity; ++i) {
-      slots[i].hash.store(0, std::memory_order_relaxed);
-      slots[i].storage.store(nullptr, std::memory_order_relaxed);
-    }
+    for (size_t i = 0; i < capacity; ++i) slots[i].store(0, std::memory_order_relaxed);
     table.mask = capacity - 1;
     table.slots = slots.get();
   }
@@ -134,6 +131,9 @@ struct alignas(64) Shard {
   /// Written under the mutex only; atomic for the statistics.
   std::atomic<size_t> size{0};
   std::vector<std::unique_ptr<OwnedTable>> tables;
+  /// Every storage of the shard with its full hash, in insertion order: the
+  /// slots keep only a tag, and growing needs the rest.
+  std::vector<std::pair<uint64_t, const void *>> entries;
   /// New storage, allocated under the mutex: a miss then takes no
   /// lock besides the shard's.
   detail::BumpArena arena{/*shared=*/false};
@@ -143,13 +143,14 @@ struct alignas(64) Shard {
   find(const UniquerTable *t, uint64_t hash,
        quarn::function_ref<bool(const StorageUniquer::BaseStorage *)> isEqual) {
     if (!t) return nullptr;
+    uint64_t tag = detail::uniquerTag(hash);
     for (size_t i = detail::uniquerSlotIndex(hash, t->mask);; i = (i + 1) & t->mask) {
-      const UniquerTable::Slot &slot = t->slots[i];
-      const void *published = slot.storage.load(std::memory_order_acquire);
-      if (!published) return nullptr;
-      auto *storage = static_cast<StorageUniquer::BaseStorage *>(const_cast<void *>(published));
-      if (slot.hash.load(std::memory_order_relaxed) == hash && isEqual(storage))
-        return storage;
+      uint64_t slot = t->slots[i].load(std::memory_order_acquire);
+      if (!slot) return nullptr;
+      if ((slot & ~detail::kUniquerAddressMask) != tag) continue;
+      auto *storage = static_cast<StorageUniquer::BaseStorage *>(
+          const_cast<void *>(detail::uniquerSlotStorage(slot)));
+      if (isEqual(storage)) return storage;
     }
   }
 
@@ -160,19 +161,16 @@ struct alignas(64) Shard {
     if (!current || (count + 1) * 2 > current->mask + 1)
       current = grow(head, current ? 2 * (current->mask + 1) : 64);
     place(*current, hash, storage);
+    entries.emplace_back(hash, storage);
     size.store(count + 1, std::memory_order_relaxed);
   }
 
   /// Publishes a copy of the table with `capacity` slots (a power of two);
   /// called with the mutex held.
   const UniquerTable *grow(detail::UniquerShardHead &head, size_t capacity) {
-    const UniquerTable *current = head.table.load(std::memory_order_relaxed);
     auto grown = std::make_unique<OwnedTable>(capacity);
-    // The slots carry the hashes: moving them touches no storage.
-    if (current)
-      for (size_t i = 0; i <= current->mask; ++i)
-        if (const void *old = current->slots[i].storage.load(std::memory_order_relaxed))
-          place(grown->table, current->slots[i].hash.load(std::memory_order_relaxed), old);
+    // Rehashing from the entries touches no storage.
+    for (const auto &[hash, storage] : entries) place(grown->table, hash, storage);
     head.table.store(&grown->table, std::memory_order_release);
     tables.push_back(std::move(grown));
     return &tables.back()->table;
@@ -180,9 +178,9 @@ struct alignas(64) Shard {
 
   static void place(const UniquerTable &t, uint64_t hash, const void *storage) {
     size_t i = detail::uniquerSlotIndex(hash, t.mask);
-    while (t.slots[i].storage.load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
-    t.slots[i].hash.store(hash, std::memory_order_relaxed);
-    t.slots[i].storage.store(storage, std::memory_order_release);
+    while (t.slots[i].load(std::memory_order_relaxed)) i = (i + 1) & t.mask;
+    t.slots[i].store(detail::uniquerTag(hash) | uint64_t(reinterpret_cast<uintptr_t>(storage)),
+                     std::memory_order_release);
   }
 };
 
@@ -262,6 +260,8 @@ StorageUniquer::BaseStorage *StorageUniquer::getParametricImpl(
     return hit;
   StorageAllocator allocator(shard.arena);
   BaseStorage *storage = ctorFn(allocator);
+  if (reinterpret_cast<uintptr_t>(storage) & ~detail::kUniquerAddressMask)
+    quarn::report_fatal_error("uniqued storage above the 48-bit address range");
   impl->recordDestructor(storage, destructor);
   storage->kind = id;
   shard.insert(head, hashValue, storage);
@@ -278,6 +278,7 @@ void StorageUniquer::reserveImpl(uint64_t hashValue, size_t count) {
   while (capacity < 2 * (shard.size.load(std::memory_order_relaxed) + count)) capacity *= 2;
   const UniquerTable *current = head.table.load(std::memory_order_relaxed);
   if (!current || current->mask + 1 < capacity) shard.grow(head, capacity);
+  shard.entries.reserve(shard.entries.size() + count);
 }
 
 void StorageUniquer::registerSingletonImpl(
