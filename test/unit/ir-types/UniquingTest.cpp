@@ -114,6 +114,40 @@ TEST(UniquingTest, ReserveKeepsStoredEntries) {
   EXPECT_EQ(uniquer.getNumParametricStorages(), 100u);
 }
 
+/// Every key of a kind hashes alike: lookups must tell keys apart past an
+/// equal hash (and so an equal tag), also after the table has grown.
+template <int Kind> struct CollidingStorage : StorageUniquer::BaseStorage {
+  using KeyTy = int;
+  explicit CollidingStorage(int value) : value(value) {}
+  bool operator==(int key) const { return key == value; }
+  static quarn::hash_code hashKey(int) { return quarn::hash_code(42); }
+  static CollidingStorage *construct(StorageUniquer::StorageAllocator &allocator, int key) {
+    return new (allocator.allocate<CollidingStorage>()) CollidingStorage(key);
+  }
+  int value;
+};
+
+TEST(UniquingTest, EqualHashesStayApartThroughGrowth) {
+  StorageUniquer uniquer;
+  TypeID first = TypeID::get<CollidingStorage<0>>(), second = TypeID::get<CollidingStorage<1>>();
+  uniquer.registerParametricStorageType<CollidingStorage<0>>(first);
+  uniquer.registerParametricStorageType<CollidingStorage<1>>(second);
+  constexpr int kKeys = 300;
+  std::vector<const void *> made;
+  for (int i = 0; i < kKeys; ++i) {
+    made.push_back(uniquer.get<CollidingStorage<0>>({}, first, i));
+    made.push_back(uniquer.get<CollidingStorage<1>>({}, second, i));
+  }
+  for (int i = 0; i < kKeys; ++i) {
+    CollidingStorage<0> *a = uniquer.get<CollidingStorage<0>>({}, first, i);
+    EXPECT_EQ(a, made[2 * i]);
+    EXPECT_EQ(a->value, i);
+    EXPECT_EQ(uniquer.get<CollidingStorage<1>>({}, second, i), made[2 * i + 1]);
+  }
+  EXPECT_NE(made[0], made[1]);
+  EXPECT_EQ(uniquer.getNumParametricStorages(), size_t(2 * kKeys));
+}
+
 TEST(UniquingTest, TypedAttrInterfaceAndExternalModels) {
   ZolmContext ctx;
   Type i32 = IntegerType::get(&ctx, 32);
