@@ -278,7 +278,10 @@ void StorageUniquer::reserveImpl(uint64_t hashValue, size_t count) {
   while (capacity < 2 * (shard.size.load(std::memory_order_relaxed) + count)) capacity *= 2;
   const UniquerTable *current = head.table.load(std::memory_order_relaxed);
   if (!current || current->mask + 1 < capacity) shard.grow(head, capacity);
-  shard.entries.reserve(shard.entries.size() + count);
+  // Geometric, so that many small reservations stay linear.
+  size_t entries = shard.entries.size() + count;
+  if (shard.entries.capacity() < entries)
+    shard.entries.reserve(std::max(entries, 2 * shard.entries.capacity()));
 }
 
 void StorageUniquer::registerSingletonImpl(
