@@ -58,9 +58,10 @@ OpFoldResult AddOp::fold(FoldAdaptor adaptor) const {
 
 OpFoldResult ForwardOp::fold(FoldAdaptor) const {
   Operation *op = getOperation();
-  // forward(forward(x)) -> forward(x), in place
+  // forward(forward(x)) -> forward(x), in place; a forward of itself (in a
+  // graph region) has nothing to give, and claiming a change would loop.
   auto inner = op->getOperand(0).getDefiningOp<ForwardOp>();
-  if (!inner || inner.getOperation() == op)
+  if (!inner || inner->getOperand(0) == op->getOperand(0))
     return {};
   op->setOperand(0, inner->getOperand(0));
   return Value(op->getResult(0));

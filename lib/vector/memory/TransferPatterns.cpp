@@ -113,6 +113,8 @@ struct FoldWaw : public OpRewritePattern<TransferWriteOp> {
     while (true) {
       if (guard.revisits(defining)) return quarn::failure();
       if (checkSameValueWAW(write, defining)) {
+        // An earlier write into its own result (a graph region) leaves no base to bypass to.
+        if (defining.getBase() == toModify.getBase()) return quarn::failure();
         rewriter.modifyOpInPlace(toModify, [&] { toModify.getBaseMutable().assign(defining.getBase()); });
         return quarn::success();
       }

@@ -38,8 +38,10 @@ public:
   bool enableFolding = true;
   /// Passes over the region at most; kNoLimit for no limit.
   int64_t maxIterations = 10;
-  /// Successful folds, rewrites and erasures in one pass at most; kNoLimit
-  /// for no limit.
+  /// Successful folds, rewrites and erasures in one pass at most. kNoLimit
+  /// sets no count, but a pass still ends once it has made many times more
+  /// rewrites than there are ops (folds or patterns that keep undoing each
+  /// other, or keep claiming a change around a cycle of a graph region).
   int64_t maxNumRewrites = kNoLimit;
   /// Ops outside this region are never visited (default: the region the
   /// driver runs on).

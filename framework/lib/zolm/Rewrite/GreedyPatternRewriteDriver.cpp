@@ -115,6 +115,7 @@ private:
 
   /// Starts a pass; true when merging constants changed the IR.
   bool populateWorklist();
+  int64_t countOpsInScope() const;
   /// Works the list down; true when the IR changed.
   bool processWorklist();
 
@@ -207,12 +208,36 @@ bool GreedyPatternRewriteDriver::populateWorklist() {
   return changed;
 }
 
+/// Without a limit of the caller's, a pass ends after this many rewrites per
+/// op in scope, counted once the pass has made kMinRewritesPerPass: no pass
+/// that can terminate needs that many, and cycles end there.
+constexpr int64_t kRewritesPerOp = 16;
+constexpr int64_t kMinRewritesPerPass = 4096;
+
+int64_t GreedyPatternRewriteDriver::countOpsInScope() const {
+  int64_t count = 0;
+  for (Region *region : regions)
+    for (Block &block : *region)
+      for (Operation &op : block)
+        op.walk([&](Operation *) { ++count; });
+  return count;
+}
+
 bool GreedyPatternRewriteDriver::processWorklist() {
   bool changed = false;
   int64_t numRewrites = 0;
+  int64_t implicitLimit = kMinRewritesPerPass;
+  bool counted = false;
   auto withinBudget = [&] {
-    return config.maxNumRewrites == GreedyRewriteConfig::kNoLimit ||
-           numRewrites < config.maxNumRewrites;
+    if (config.maxNumRewrites != GreedyRewriteConfig::kNoLimit)
+      return numRewrites < config.maxNumRewrites;
+    if (numRewrites < implicitLimit)
+      return true;
+    if (counted)
+      return false;
+    counted = true;
+    implicitLimit += kRewritesPerOp * countOpsInScope();
+    return numRewrites < implicitLimit;
   };
   while (withinBudget()) {
     bool fromCursor = false;
