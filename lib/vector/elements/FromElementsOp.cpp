@@ -35,9 +35,13 @@ quarn::ParseResult FromElementsOp::parse(OpAsmParser &parser, OperationState &st
     return parser.emitError(parser.getNameLoc())
            << "'dest' must be " << detail::getTypeConstraintSummary(13) << ", but got " << resultType;
   state.addTypes(resultType);
-  quarn::SmallVector<Type, 8> elementTypes(size_t(resultType.getNumElements()),
-                                           resultType.getElementType());
-  return parser.resolveOperands(elements, elementTypes, operandsLoc, state.operands);
+  // One operand per element: counted before anything of the type's size is built.
+  uint64_t numElements = uint64_t(resultType.getNumElements());
+  if (elements.size() != numElements)
+    return parser.emitError(operandsLoc) << "number of operands and types do not match: got "
+                                         << uint64_t(elements.size()) << " operands and "
+                                         << numElements << " types";
+  return parser.resolveOperands(elements, resultType.getElementType(), state.operands);
 }
 
 void FromElementsOp::print(OpAsmPrinter &printer) const {

@@ -40,6 +40,19 @@ bool hasNegativeStaticSize(ArrayRef<int64_t> shape) {
   return std::any_of(shape.begin(), shape.end(),
                      [](int64_t size) { return size < 0 && size != kDynamic; });
 }
+
+/// Whether the static sizes multiply past int64_t; a zero size makes any
+/// product 0.
+bool overflowsNumElements(ArrayRef<int64_t> shape) {
+  int64_t count = 1;
+  bool overflow = false;
+  for (int64_t size : shape) {
+    if (size == 0) return false;
+    if (size < 0) continue;
+    overflow |= __builtin_mul_overflow(count, size, &count);
+  }
+  return overflow;
+}
 } // namespace
 
 
@@ -178,6 +191,9 @@ LogicalResult VectorType::verifyInvariants(EmitErrorFn emitError, ArrayRef<int64
   if (std::any_of(shape.begin(), shape.end(), [](int64_t size) { return size < 0; }))
     return emitIfAny(emitError) << "vector types must have non-negative constant sizes but got "
                                 << formatShape(shape);
+  if (overflowsNumElements(shape))
+    return emitIfAny(emitError) << "vector types must have fewer than 2^63 elements but got "
+                                << formatShape(shape);
   if (!scalableDims.empty() && scalableDims.size() != shape.size())
     return emitIfAny(emitError) << "number of scalable flags must match the vector rank, but got "
                                 << uint64_t(scalableDims.size()) << " flags for rank "
@@ -286,6 +302,8 @@ LogicalResult RankedTensorType::verifyInvariants(EmitErrorFn emitError, ArrayRef
                                                  Type elementType, Attribute) {
   if (hasNegativeStaticSize(shape))
     return emitIfAny(emitError) << "invalid tensor dimension size";
+  if (overflowsNumElements(shape))
+    return emitIfAny(emitError) << "tensor types must have fewer than 2^63 elements";
   if (!TensorType::isValidElementType(elementType))
     return emitIfAny(emitError) << "invalid tensor element type";
   return quarn::success();
@@ -373,6 +391,8 @@ LogicalResult MemRefType::verifyInvariants(EmitErrorFn emitError, ArrayRef<int64
   if (!BaseMemRefType::isValidElementType(elementType))
     return emitIfAny(emitError) << "invalid memref element type";
   if (hasNegativeStaticSize(shape)) return emitIfAny(emitError) << "invalid memref size";
+  if (overflowsNumElements(shape))
+    return emitIfAny(emitError) << "memref types must have fewer than 2^63 elements";
   if (layout) {
     if (auto strided = dyn_cast<StridedLayoutAttr>(layout)) {
       if (strided.getStrides().size() != shape.size())

@@ -82,6 +82,9 @@ bool ShapedType::classof(Type type) {
 }
 
 int64_t ShapedType::getNumElements(ArrayRef<int64_t> shape) {
+  // Valid types keep the product of their nonzero sizes within int64_t; a
+  // zero size ends the product before larger sizes could overflow it.
+  if (std::find(shape.begin(), shape.end(), 0) != shape.end()) return 0;
   int64_t count = 1;
   for (int64_t size : shape) {
     assert(size >= 0 && "number of elements of a dynamic shape");
