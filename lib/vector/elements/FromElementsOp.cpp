@@ -35,13 +35,9 @@ quarn::ParseResult FromElementsOp::parse(OpAsmParser &parser, OperationState &st
     return parser.emitError(parser.getNameLoc())
            << "'dest' must be " << detail::getTypeConstraintSummary(13) << ", but got " << resultType;
   state.addTypes(resultType);
-  // One operand per element: counted before anything of the type's size is built.
-  uint64_t numElements = uint64_t(resultType.getNumElements());
-  if (elements.size() != numElements)
-    return parser.emitError(operandsLoc) << "number of operands and types do not match: got "
-                                         << uint64_t(elements.size()) << " operands and "
-                                         << numElements << " types";
-  return parser.resolveOperands(elements, resultType.getElementType(), state.operands);
+  // One operand per element, counted without a list of the type's size.
+  return parser.resolveOperands(elements, resultType.getElementType(),
+                                uint64_t(resultType.getNumElements()), operandsLoc, state.operands);
 }
 
 void FromElementsOp::print(OpAsmPrinter &printer) const {

@@ -46,12 +46,9 @@ quarn::ParseResult ToElementsOp::parse(OpAsmParser &parser, OperationState &stat
       parser.parseColon() || parser.parseType(sourceType) ||
       parser.resolveOperand(source, sourceType, state.operands))
     return quarn::failure();
-  // A binding of another count fails anyway: say so before making room for every element.
+  // A binding of another count fails anyway: before room is made for every element.
   uint64_t numElements = uint64_t(sourceType.getNumElements());
-  if (size_t bound = parser.getNumResults(); bound && bound != numElements)
-    return parser.emitError(parser.getNameLoc()) << "operation defines " << numElements
-                                                 << " results but was provided " << uint64_t(bound)
-                                                 << " to bind";
+  if (parser.checkNumResultsBound(numElements)) return quarn::failure();
   state.addTypes(quarn::SmallVector<Type, 8>(size_t(numElements), sourceType.getElementType()));
   return quarn::success();
 }

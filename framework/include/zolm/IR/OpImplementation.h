@@ -504,6 +504,11 @@ public:
   /// The name (without `%`) and size of the result group that holds result
   /// `resultNo`, and its position in the group.
   virtual std::pair<quarn::StringRef, unsigned> getResultName(unsigned resultNo) const = 0;
+  /// Fails as the parser would after the op ("operation defines N results
+  /// but was provided M to bind") when the text names results and not
+  /// `count` of them: an op whose result count follows from a type asks
+  /// before it builds that many.
+  virtual quarn::ParseResult checkNumResultsBound(uint64_t count) = 0;
 
   //===--------------------------------------------------------------------===//
   // Operands
@@ -543,17 +548,29 @@ public:
         return quarn::failure();
     return quarn::success();
   }
+  /// Every operand with `type`, which a list of `typeCount` types repeats; a
+  /// count mismatch reports as below, and the list is never built.
+  template <typename Operands = quarn::ArrayRef<UnresolvedOperand>>
+  quarn::ParseResult resolveOperands(Operands &&operands, Type type, uint64_t typeCount, SMLoc loc,
+                                     quarn::SmallVectorImpl<Value> &result) {
+    if (checkOperandTypeCount(std::size(operands), typeCount, loc))
+      return quarn::failure();
+    return resolveOperands(std::forward<Operands>(operands), type, result);
+  }
+  quarn::ParseResult checkOperandTypeCount(uint64_t operandCount, uint64_t typeCount, SMLoc loc) {
+    if (operandCount == typeCount)
+      return quarn::success();
+    return emitError(loc) << "number of operands and types do not match: got " << operandCount
+                          << " operands and " << typeCount << " types";
+  }
   /// Operand i with type i; a count mismatch reports "number of operands and
   /// types do not match: got N operands and M types" at `loc`.
   template <typename Operands, typename Types>
   std::enable_if_t<!std::is_convertible_v<Types, Type>, quarn::ParseResult>
   resolveOperands(Operands &&operands, Types &&types, SMLoc loc,
                   quarn::SmallVectorImpl<Value> &result) {
-    size_t operandCount = std::size(operands);
-    size_t typeCount = std::size(types);
-    if (operandCount != typeCount)
-      return emitError(loc) << "number of operands and types do not match: got " << operandCount
-                            << " operands and " << typeCount << " types";
+    if (checkOperandTypeCount(std::size(operands), std::size(types), loc))
+      return quarn::failure();
     auto typeIt = std::begin(types);
     for (const UnresolvedOperand &operand : operands) {
       if (resolveOperand(operand, *typeIt, result))

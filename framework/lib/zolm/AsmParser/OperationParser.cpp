@@ -287,6 +287,12 @@ public:
   /// Alias definitions and ops up to the end of the buffer, into `block`.
   ParseResult parseTopLevel(Block *block);
 
+  /// An op that defines `defined` results where the text binds `bound`.
+  InFlightDiagnostic emitBindingMismatch(SMLoc loc, uint64_t defined, uint64_t bound) {
+    return emitError(loc) << "operation defines " << defined << " results but was provided "
+                          << bound << " to bind";
+  }
+
   //===--------------------------------------------------------------------===//
   // Values
   //===--------------------------------------------------------------------===//
@@ -413,6 +419,13 @@ public:
     for (const ResultRecord &record : results)
       count += record.count;
     return count;
+  }
+  quarn::ParseResult checkNumResultsBound(uint64_t count) override {
+    size_t bound = getNumResults();
+    if (!bound || bound == count)
+      return success();
+    // The results start the op: where the parser reports a mismatch after it.
+    return opParser.emitBindingMismatch(results.front().loc, count, bound);
   }
   std::pair<StringRef, unsigned> getResultName(unsigned resultNo) const override {
     for (const ResultRecord &record : results) {
@@ -751,8 +764,7 @@ ParseResult OperationParser::parseOperation() {
 
   if (!results.empty()) {
     if (op->getNumResults() != numBoundResults)
-      return emitError(opLoc) << "operation defines " << op->getNumResults()
-                              << " results but was provided " << numBoundResults << " to bind";
+      return emitBindingMismatch(opLoc, op->getNumResults(), numBoundResults);
     unsigned resultIndex = 0;
     for (const ResultRecord &record : results)
       for (unsigned i = 0; i < record.count; ++i)
